@@ -1,0 +1,112 @@
+// The discovery registry and the forwarders to discovery plug-ins.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "telvar/Export.h"
+#include "telvar/PluginRecords.h"
+
+namespace Telvar {
+
+class PluginMan;
+
+// The five entries of one discovery plug-in; none is required.
+struct DiscInterfWrap {
+    using DFindFn = void (*)(const char* firstText, const char* secondText,
+                             DiscoveryResultClbk callback, void* context, int jobIndex,
+                             const std::uint32_t* addresses, std::uint32_t count);
+    using DReleaseFn = void (*)();
+    using DUpdateNetCfgFn = int (*)(const char* user, const char* password,
+                                    std::uint32_t currentAddress, const char* mac,
+                                    const char* newMac, NetCfgDesc config,
+                                    const std::uint32_t* addresses, std::uint32_t count);
+    using DSendBlinkFn = int (*)(const char* device, const std::uint32_t* addresses,
+                                 std::uint32_t count);
+    using DIdentityResponseServiceFn = int (*)(DeviceDesc* device,
+                                               const std::uint32_t* addresses,
+                                               std::uint32_t count, bool flag);
+
+    DFindFn DFind = nullptr;
+    DReleaseFn DRelease = nullptr;
+    DUpdateNetCfgFn DUpdateNetCfg = nullptr;
+    DSendBlinkFn DSendBlink = nullptr;
+    DIdentityResponseServiceFn DIdentityResponseService = nullptr;
+};
+
+// One discovery method.
+class TELVAR_API DiscRef {
+public:
+    DiscRef(std::string methodName, void* moduleHandle);
+    DiscRef(const DiscRef& other);
+    DiscRef& operator=(const DiscRef&) = delete;
+
+    // The table, bound on first use, with one use counted.
+    DiscInterfWrap* acquire();
+    // One use back; at 0 "DRelease" runs (when exported) and the table goes.
+    void release();
+
+    const std::string& getName() const { return name; }
+    void* getModule() const { return module; }
+    int getUseCount() const;
+
+private:
+    std::string name;
+    void* module;
+    std::shared_ptr<DiscInterfWrap> interfWrap;
+    int useCount = 0;
+    mutable std::mutex lock;
+};
+
+// One run of one discovery method inside findDevices.
+struct DiscoveryJob {
+    std::string method;
+    std::string firstText;
+    std::string secondText;
+};
+
+class TELVAR_API DiscMethStore {
+public:
+    static constexpr int maxJobs = 30;
+
+    explicit DiscMethStore(PluginMan* manager);
+    DiscMethStore(const DiscMethStore&) = delete;
+    DiscMethStore& operator=(const DiscMethStore&) = delete;
+    ~DiscMethStore();
+
+    void addDiscoverer(void* module);
+    bool removePlugin(void* module);
+    // Oldest first.
+    std::vector<std::string> enumDiscoverers() const;
+    // Appends newest first; answers how many it appended.
+    int listDiscoverers(std::vector<std::string>& names) const;
+    // The last entry with that name, or null.
+    DiscRef* findDiscoverer(const char* name);
+    // findDiscoverer and DiscRef::acquire under the store's mutex, so that no
+    // removal can come between them.
+    DiscInterfWrap* acquireDiscoverer(const char* name);
+
+    bool findDevices(const char* firstText, const char* secondText, DiscoveryResultClbk callback,
+                     void* context, const std::uint32_t* addresses, std::uint32_t count);
+    int sendBlink(const char* name, const char* device, const std::uint32_t* addresses,
+                  std::uint32_t count);
+    int updateNetCfg(const char* name, const char* user, const char* password,
+                     std::uint32_t currentAddress, std::uint32_t unused, const char* mac,
+                     const char* newMac, NetCfgDesc config, const std::uint32_t* addresses,
+                     std::uint32_t count);
+    int IdentityResponseService(DeviceDesc* device, const std::uint32_t* addresses,
+                                std::uint32_t count, bool flag);
+
+private:
+    DiscRef* findLocked(const char* name);
+
+    std::list<DiscRef> discoverers;
+    mutable std::mutex lock;
+    PluginMan* owner;
+};
+
+}  // namespace Telvar

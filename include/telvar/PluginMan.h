@@ -1,0 +1,110 @@
+// The library's one object: plug-in loading and the registries, with the
+// services built on them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "telvar/CameraStore.h"
+#include "telvar/DiscMethStore.h"
+#include "telvar/Export.h"
+#include "telvar/Plugin.h"
+#include "telvar/PluginRecords.h"
+#include "telvar/ProtocolStore.h"
+
+class INetworkCamera;
+
+namespace Telvar {
+
+class EncryptionEngine;
+class DeploymentContext;
+struct UpgradeSession;
+
+class TELVAR_API PluginMan {
+public:
+    // --- life cycle --------------------------------------------------------
+    // Creates the manager on first use. Takes no lock: the host makes its
+    // first call from one thread.
+    static PluginMan* get_instance();
+    static void free_instance();
+
+    PluginMan(const PluginMan&) = delete;
+    PluginMan& operator=(const PluginMan&) = delete;
+
+    // --- plug-in loading ---------------------------------------------------
+    // How many plug-ins of the folder are loaded after the call.
+    std::uint16_t loadAllPlugin(const char* folder, int flags);
+    bool loadPlugin(const char* path, int flags);
+    // 1 when the path is no longer loaded, 0 while an entry of it is in use.
+    std::uint16_t unLoadPlugin(const char* path);
+
+    const CameraStore& getDeviceStore() const { return deviceStore; }
+    const ProtocolStore& getProtocolStore() const { return protocolStore; }
+    const DiscMethStore& getDiscoveryStore() const { return discoveryStore; }
+
+    // --- model queries -----------------------------------------------------
+    unsigned int EnumDev(CDeviceDescr* out);
+    bool IsDeviceSupported(const char* vendor, const char* model);
+
+    // --- device creation ---------------------------------------------------
+
+    // --- discovery ---------------------------------------------------------
+    void findAllDev(DiscoveryResultClbk callback, void* context, const std::uint32_t* addresses,
+                    std::uint32_t count);
+    void findDevices(const char* text, DiscoveryResultClbk callback, void* context,
+                     const std::uint32_t* addresses, std::uint32_t count);
+    void findDevices(const char* firstText, const char* secondText, DiscoveryResultClbk callback,
+                     void* context, const std::uint32_t* addresses, std::uint32_t count);
+    int sendBlink(const char* name, const char* device, const std::uint32_t* addresses,
+                  std::uint32_t count);
+    int updateNetCfg(const char* name, const char* user, const char* password,
+                     std::uint32_t currentAddress, std::uint32_t unused, const char* mac,
+                     const char* newMac, NetCfgDesc config, const std::uint32_t* addresses,
+                     std::uint32_t count);
+    int IdentityResponseService(DeviceDesc* device, const std::uint32_t* addresses,
+                                std::uint32_t count, bool flag);
+
+    // --- deployment client -------------------------------------------------
+
+    // --- media encryption --------------------------------------------------
+
+    // The registries for the library's own writers (loading, the protocol
+    // callbacks, device creation, the deployment client).
+    CameraStore& devices() { return deviceStore; }
+    ProtocolStore& protocols() { return protocolStore; }
+    DiscMethStore& discoveries() { return discoveryStore; }
+
+private:
+    PluginMan();
+    ~PluginMan();
+
+    // The plug-in table, keyed by the exact path text; emptied in descending
+    // order of path when the manager goes.
+    struct PluginTable : std::map<std::string, Plugin> {
+        PluginTable() = default;
+        PluginTable(const PluginTable&) = delete;
+        PluginTable& operator=(const PluginTable&) = delete;
+        ~PluginTable();
+    };
+
+    EncryptionEngine* encEngine = nullptr;
+    std::map<std::uint32_t, UpgradeSession*> upgradeSessions;
+    PluginTable plugins;
+    // Plug-ins refused by the load flags while another thread had already
+    // taken one of their entries into use: kept loaded until a later unload
+    // files them out, or the manager goes.
+    std::vector<Plugin> refusedPlugins;
+    std::mutex pluginsLock;
+    CameraStore deviceStore;
+    ProtocolStore protocolStore;
+    DiscMethStore discoveryStore;
+    DeploymentContext* deplContext = nullptr;
+    int upgradeGuidCounter = 0;
+    std::mutex upgradeLock;
+    std::mutex scanLock;
+};
+
+}  // namespace Telvar

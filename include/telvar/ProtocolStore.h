@@ -1,0 +1,100 @@
+// The protocol registry and the protocol tables lent to device plug-ins.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "telvar/Export.h"
+
+#define TELVAR_PROTOCOL_ENTRIES(X)                                                             \
+    X(PCreateProtocol) X(PIsKeyFrame) X(PGetName) X(PGetIP) X(PGetPort) X(PGetUser)            \
+    X(PSetServerCertificateFilename) X(PConnect) X(PSetToDisconnect) X(PDisconnect)            \
+    X(PForceKeyFrame) X(PQuit) X(PSetVideoClbk) X(PSetAudioClbk) X(PSetDisconnClbk)            \
+    X(PSetDomeDataClbk) X(PSetAliveClbk) X(PSetAlarmClbk) X(PSetAuxClbk)                       \
+    X(PSetConfigChangedClbk) X(PSetMetaDataClbk) X(PSetLogClbk) X(PIsConnected) X(PSendMsg)   \
+    X(PRequAlarmAuxStat) X(PSetAuxValue)
+
+namespace Telvar {
+
+class PluginMan;
+class ProtocolRef;
+
+// A protocol plug-in's entries as device plug-ins receive them; null where
+// the plug-in exports no such name. The library never calls through it.
+struct ProtInterfWrap {
+    using Entry = void (*)();
+#define TELVAR_PROTOCOL_SLOT(name) Entry name;
+    TELVAR_PROTOCOL_ENTRIES(TELVAR_PROTOCOL_SLOT)
+#undef TELVAR_PROTOCOL_SLOT
+
+    void bindEntries(const ProtocolRef& protocol);
+};
+static_assert(sizeof(ProtInterfWrap) == 26 * sizeof(void*), "ProtInterfWrap layout");
+#if defined(__i386__) || defined(_M_IX86)
+static_assert(sizeof(ProtInterfWrap) == 104, "ProtInterfWrap layout");
+static_assert(offsetof(ProtInterfWrap, PSetDisconnClbk) == 56, "ProtInterfWrap layout");
+static_assert(offsetof(ProtInterfWrap, PSetLogClbk) == 84, "ProtInterfWrap layout");
+static_assert(offsetof(ProtInterfWrap, PSetAuxValue) == 100, "ProtInterfWrap layout");
+#endif
+
+// The two callbacks that "SetProtInt" hands to device plug-ins.
+using GetProtocolClbk = ProtInterfWrap*(TELVAR_CALLBACK*)(void* context, const char* name);
+using ReleaseProtocolClbk = void(TELVAR_CALLBACK*)(void* context, const char* name);
+ProtInterfWrap* TELVAR_CALLBACK getProtocol(void* context, const char* name);
+void TELVAR_CALLBACK releaseProtocol(void* context, const char* name);
+
+// One registered protocol.
+class TELVAR_API ProtocolRef {
+public:
+    ProtocolRef(std::string protocolName, void* moduleHandle);
+    ProtocolRef(const ProtocolRef&) = delete;
+    ProtocolRef& operator=(const ProtocolRef&) = delete;
+
+    ProtInterfWrap* acquire();
+    // A give-back at a use count of 0 is ignored.
+    void release();
+
+    const std::string& getName() const { return name; }
+    void* getModule() const { return module; }
+    int getUseCount() const;
+
+private:
+    std::string name;
+    void* module;
+    std::shared_ptr<ProtInterfWrap> interfWrap;
+    std::int32_t useCount = 0;
+    mutable std::mutex lock;
+};
+
+class TELVAR_API ProtocolStore {
+public:
+    explicit ProtocolStore(PluginMan* manager);
+    ProtocolStore(const ProtocolStore&) = delete;
+    ProtocolStore& operator=(const ProtocolStore&) = delete;
+    ~ProtocolStore();
+
+    void addProtocol(void* module);
+    bool removePlugin(void* module);
+    // The entry registered last with exactly that name, or null. Takes no use.
+    ProtocolRef* findProtocol(const char* name);
+    std::vector<std::string> enumProtocols() const;
+
+    // Look-up and use under the store's mutex, so that no removal can come
+    // between them.
+    ProtInterfWrap* acquireProtocol(const char* name);
+    void releaseProtocol(const char* name);
+
+private:
+    ProtocolRef* findLocked(const char* name);
+
+    PluginMan* owner;
+    std::list<ProtocolRef> protocols;
+    mutable std::mutex lock;
+};
+
+}  // namespace Telvar

@@ -1,0 +1,129 @@
+// The discovery registry: registration, listing, uses and removal.
+#include "telvar/DiscMethStore.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace Telvar {
+
+namespace {
+using GetDiscNameFn = void (*)(char* buffer, std::int32_t size);
+
+// One name buffer for every discovery registration of the process.
+char discoveryNameBuffer[64];
+}  // namespace
+
+// --- DiscRef ----------------------------------------------------------------
+
+DiscRef::DiscRef(std::string methodName, void* moduleHandle)
+    : name(std::move(methodName)), module(moduleHandle) {}
+
+DiscRef::DiscRef(const DiscRef& other) : name(other.name), module(other.module) {
+    std::lock_guard<std::mutex> guard(other.lock);
+    interfWrap = other.interfWrap;
+    useCount = other.useCount;
+}
+
+DiscInterfWrap* DiscRef::acquire() {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!interfWrap) {
+        auto table = std::make_shared<DiscInterfWrap>();
+        table->DFind = reinterpret_cast<DiscInterfWrap::DFindFn>(platform::findSymbol(module, "DFind"));
+        table->DRelease =
+            reinterpret_cast<DiscInterfWrap::DReleaseFn>(platform::findSymbol(module, "DRelease"));
+        table->DUpdateNetCfg = reinterpret_cast<DiscInterfWrap::DUpdateNetCfgFn>(
+            platform::findSymbol(module, "DUpdateNetCfg"));
+        table->DSendBlink =
+            reinterpret_cast<DiscInterfWrap::DSendBlinkFn>(platform::findSymbol(module, "DSendBlink"));
+        table->DIdentityResponseService =
+            reinterpret_cast<DiscInterfWrap::DIdentityResponseServiceFn>(
+                platform::findSymbol(module, "DIdentityResponseService"));
+        interfWrap = std::move(table);
+    }
+    ++useCount;
+    return interfWrap.get();
+}
+
+void DiscRef::release() {
+    std::shared_ptr<DiscInterfWrap> table;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (--useCount != 0) return;
+        table = std::move(interfWrap);
+    }
+    // "DRelease" runs outside the entry's lock.
+    if (table && table->DRelease != nullptr) table->DRelease();
+}
+
+int DiscRef::getUseCount() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return useCount;
+}
+
+// --- DiscMethStore ----------------------------------------------------------
+
+DiscMethStore::DiscMethStore(PluginMan* manager) : owner(manager) {}
+
+DiscMethStore::~DiscMethStore() {
+    // Gives back one use of every entry: a method used exactly once has its
+    // "DRelease" called here, while its library is still loaded.
+    std::lock_guard<std::mutex> guard(lock);
+    for (DiscRef& entry : discoverers) entry.release();
+}
+
+void DiscMethStore::addDiscoverer(void* module) {
+    const auto getName =
+        reinterpret_cast<GetDiscNameFn>(platform::findSymbol(module, "GetDiscName"));
+    // Without its name entry a plug-in can offer no method anyone could ask for.
+    if (getName == nullptr) return;
+    discoveryNameBuffer[0] = '\0';
+    getName(discoveryNameBuffer, sizeof discoveryNameBuffer);
+    std::string name(discoveryNameBuffer,
+                     strnlen(discoveryNameBuffer, sizeof discoveryNameBuffer - 1));
+    std::lock_guard<std::mutex> guard(lock);
+    discoverers.emplace_back(std::move(name), module);
+}
+
+bool DiscMethStore::removePlugin(void* module) {
+    std::lock_guard<std::mutex> guard(lock);
+    auto first = discoverers.begin();
+    while (first != discoverers.end() && first->getModule() != module) ++first;
+    if (first == discoverers.end()) return true;
+    if (first->getUseCount() != 0) return false;
+    discoverers.remove_if([module](const DiscRef& entry) { return entry.getModule() == module; });
+    return true;
+}
+
+std::vector<std::string> DiscMethStore::enumDiscoverers() const {
+    std::lock_guard<std::mutex> guard(lock);
+    std::vector<std::string> names;
+    for (const DiscRef& entry : discoverers) names.push_back(entry.getName());
+    return names;
+}
+
+int DiscMethStore::listDiscoverers(std::vector<std::string>& names) const {
+    std::lock_guard<std::mutex> guard(lock);
+    for (auto it = discoverers.rbegin(); it != discoverers.rend(); ++it) names.push_back(it->getName());
+    return static_cast<int>(discoverers.size());
+}
+
+DiscRef* DiscMethStore::findLocked(const char* name) {
+    DiscRef* found = nullptr;
+    for (DiscRef& entry : discoverers)
+        if (entry.getName() == name) found = &entry;
+    return found;
+}
+
+DiscRef* DiscMethStore::findDiscoverer(const char* name) {
+    std::lock_guard<std::mutex> guard(lock);
+    return findLocked(name);
+}
+
+DiscInterfWrap* DiscMethStore::acquireDiscoverer(const char* name) {
+    std::lock_guard<std::mutex> guard(lock);
+    DiscRef* entry = findLocked(name);
+    return entry != nullptr ? entry->acquire() : nullptr;
+}
+
+}  // namespace Telvar

@@ -1,0 +1,118 @@
+// The manager's life cycle and the loading and unloading of plug-ins.
+#include "telvar/PluginMan.h"
+
+#include <iterator>
+
+#include "platform/platform.h"
+#include "pluginhost/PluginEnvironment.h"
+
+namespace Telvar {
+
+namespace {
+PluginMan* instance = nullptr;
+
+bool admittedByFlags(std::uint8_t type, int flags) {
+    switch (static_cast<PluginType>(type)) {
+        case PluginType::Device:
+            return (flags & LoadDevice) != 0;
+        case PluginType::Protocol:
+            return (flags & LoadProtocol) != 0;
+        case PluginType::Discovery:
+            return (flags & LoadDiscovery) != 0;
+        case PluginType::TextStream:
+            return (flags & LoadTextStream) != 0;
+    }
+    return false;
+}
+}  // namespace
+
+PluginMan* PluginMan::get_instance() {
+    if (instance == nullptr) instance = new PluginMan();
+    return instance;
+}
+
+void PluginMan::free_instance() {
+    if (instance == nullptr) return;
+    delete instance;
+    instance = nullptr;
+}
+
+PluginMan::PluginMan() : deviceStore(this), protocolStore(this), discoveryStore(this) {}
+
+// Members go in reverse order of declaration: the registries before the
+// plug-in table, so every entry is gone before any library is freed.
+PluginMan::~PluginMan() = default;
+
+PluginMan::PluginTable::~PluginTable() {
+    while (!empty()) erase(std::prev(end()));
+}
+
+bool PluginMan::loadPlugin(const char* path, int flags) {
+    std::lock_guard<std::mutex> guard(pluginsLock);
+    const std::string key = path;
+    if (plugins.count(key) != 0) return true;
+
+    Plugin plugin(key);
+    if (plugin.getModule() == nullptr) return false;
+    bool filed = false;
+    try {
+        filed = plugin.addToStores(*this);
+    } catch (...) {
+        // What was filed before the throw must not outlive the library.
+        if (!plugin.removeFromStores(*this)) refusedPlugins.push_back(plugin);
+        throw;
+    }
+    if (!filed) return false;
+    if (!admittedByFlags(plugin.getType(), flags)) {
+        // Another thread may have taken a freshly filed entry into use: the
+        // library then stays loaded until that use ends.
+        if (!plugin.removeFromStores(*this)) refusedPlugins.push_back(plugin);
+        return false;
+    }
+    plugins.emplace(key, plugin);
+    return true;
+}
+
+std::uint16_t PluginMan::unLoadPlugin(const char* path) {
+    std::lock_guard<std::mutex> guard(pluginsLock);
+    for (auto it = refusedPlugins.begin(); it != refusedPlugins.end();)
+        it = it->removeFromStores(*this) ? refusedPlugins.erase(it) : std::next(it);
+
+    const auto found = plugins.find(path);
+    if (found == plugins.end()) return 1;
+    if (!found->second.removeFromStores(*this)) return 0;
+    plugins.erase(found);
+    return 1;
+}
+
+std::uint16_t PluginMan::loadAllPlugin(const char* folder, int flags) {
+    const std::string folderText = folder != nullptr ? folder : "";
+    preparePluginEnvironment(folderText);
+    if (folderText.empty()) return 0;
+
+    const std::vector<std::string> names =
+        platform::findFiles(folderText, platform::pluginSuffix);
+    if (names.empty()) return 0;
+    const std::string base = platform::fullPath(folderText);
+    if (base.empty()) return 0;
+
+    std::uint16_t loaded = 0;
+    for (const std::string& name : names) {
+        const std::string path = base + platform::pathSeparator + name;
+        if (loadPlugin(path.c_str(), flags)) ++loaded;
+    }
+    return loaded;
+}
+
+unsigned int PluginMan::EnumDev(CDeviceDescr* out) {
+    std::vector<CDeviceDescr> models;
+    deviceStore.enumCameraModels(models, nullptr);
+    if (out != nullptr) std::copy(models.begin(), models.end(), out);
+    return static_cast<unsigned int>(models.size());
+}
+
+bool PluginMan::IsDeviceSupported(const char* vendor, const char* model) {
+    return deviceStore.GetCameraRef(vendor, model) != nullptr;
+}
+
+}  // namespace Telvar

@@ -1,0 +1,172 @@
+// Test device and text-stream plug-in: exports every device entry (or the
+// text-stream entries) and records each call. Variants are made with
+// definitions:
+//   TEST_KIND, TEST_ENGINE_VERSION, TEST_MODEL_COUNT, TEST_VENDOR, TEST_MODEL_PREFIX
+//   TEST_TEXTSTREAM          a text-stream plug-in (built with the text-stream
+//                            entry names put in place of the device ones)
+//   TEST_NO_REGISTER         no "registerPlugin"
+//   TEST_NO_SETPROTINT       no "SetProtInt"
+//   TEST_NO_XMLDESC_1        no "GetXmlDesc_1"
+//   TEST_THROW_IN_REGISTRATION  "GetDeviceVendor" throws
+//   TEST_EXTRA_GETID_1, TEST_EXTRA_CREATEDEVICE_0  per-model overrides
+//   -D<Entry>=<OtherName>    exports that entry under another name (a missing
+//                            entry, or one exported for one model only)
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "CallLog.h"
+#include "telvar/DeviceEntries.h"
+#include "telvar/ProtocolStore.h"
+
+#ifndef TEST_KIND
+#  ifdef TEST_TEXTSTREAM
+#    define TEST_KIND 40
+#  else
+#    define TEST_KIND 20
+#  endif
+#endif
+#ifndef TEST_ENGINE_VERSION
+#  define TEST_ENGINE_VERSION 22
+#endif
+#ifndef TEST_MODEL_COUNT
+#  define TEST_MODEL_COUNT 1
+#endif
+#ifndef TEST_VENDOR
+#  define TEST_VENDOR "TestVendor"
+#endif
+#ifndef TEST_MODEL_PREFIX
+#  define TEST_MODEL_PREFIX "Model"
+#endif
+
+namespace {
+
+testplugin::CallLog callLog;
+std::map<std::string, std::uintptr_t> results;
+std::mutex resultsLock;
+
+std::uintptr_t resultFor(const char* name, std::uintptr_t fallback) {
+    std::lock_guard<std::mutex> guard(resultsLock);
+    const auto found = results.find(name);
+    return found == results.end() ? fallback : found->second;
+}
+
+template <typename R>
+R answer(const char* name) {
+    if constexpr (std::is_void_v<R>) {
+        return;
+    } else if constexpr (std::is_same_v<R, bool>) {
+        return resultFor(name, 0) != 0;
+    } else if constexpr (std::is_pointer_v<R>) {
+        return reinterpret_cast<R>(resultFor(name, 0));
+    } else {
+        return static_cast<R>(resultFor(name, 0));
+    }
+}
+
+void writeModelText(char* buffer, std::int32_t size, int index) {
+    std::snprintf(buffer, static_cast<std::size_t>(size), "%s%d", TEST_MODEL_PREFIX, index);
+}
+
+}  // namespace
+
+TEST_PLUGIN_EXPORT testplugin::CallLog* testCallLog() { return &callLog; }
+
+// Sets what an entry answers (a value, or a pointer passed as a word).
+TEST_PLUGIN_EXPORT void testSetResult(const char* name, std::uintptr_t value) {
+    std::lock_guard<std::mutex> guard(resultsLock);
+    results[name] = value;
+}
+
+TEST_PLUGIN_EXPORT int getEngineVersion() { return TEST_ENGINE_VERSION; }
+
+#ifndef TEST_NO_REGISTER
+TEST_PLUGIN_EXPORT void registerPlugin(std::uint8_t* type, std::uint8_t* count) {
+    callLog.add(testplugin::record("registerPlugin"));
+    *type = TEST_KIND;
+    *count = TEST_MODEL_COUNT;
+}
+#endif
+
+TEST_PLUGIN_EXPORT void GetDeviceVendor(char* buffer, std::int32_t size) {
+    callLog.add(testplugin::record("GetDeviceVendor", size));
+#ifdef TEST_THROW_IN_REGISTRATION
+    throw std::runtime_error("registration failed");
+#endif
+    std::snprintf(buffer, static_cast<std::size_t>(size), "%s", TEST_VENDOR);
+}
+
+#define TEST_MODEL_ENTRIES(index)                                                        \
+    TEST_PLUGIN_EXPORT void GetDeviceModel_##index(char* buffer, std::int32_t size) {    \
+        callLog.add(testplugin::record("GetDeviceModel_" #index, size));                 \
+        writeModelText(buffer, size, index);                                             \
+    }
+#define TEST_XMLDESC_ENTRY(index)                                                        \
+    TEST_PLUGIN_EXPORT void GetXmlDesc_##index(std::uint32_t* first, std::uint32_t* second) { \
+        callLog.add(testplugin::record("GetXmlDesc_" #index, *first, *second));          \
+        *first = 100 + index;                                                            \
+        *second = 200 + index;                                                           \
+    }
+TEST_MODEL_ENTRIES(0)
+TEST_MODEL_ENTRIES(1)
+TEST_MODEL_ENTRIES(2)
+TEST_XMLDESC_ENTRY(0)
+#ifndef TEST_NO_XMLDESC_1
+TEST_XMLDESC_ENTRY(1)
+#endif
+TEST_XMLDESC_ENTRY(2)
+
+// The protocol callbacks handed over by "SetProtInt", for tests that act as
+// a device plug-in using protocols.
+namespace {
+void* protocolContext = nullptr;
+Telvar::GetProtocolClbk getProtocolFn = nullptr;
+Telvar::ReleaseProtocolClbk releaseProtocolFn = nullptr;
+}  // namespace
+
+#if !defined(TEST_NO_SETPROTINT) && !defined(TEST_TEXTSTREAM)
+TEST_PLUGIN_EXPORT void SetProtInt(void* context, Telvar::GetProtocolClbk get,
+                                   Telvar::ReleaseProtocolClbk release) {
+    callLog.add(testplugin::record("SetProtInt", context, get, release));
+    protocolContext = context;
+    getProtocolFn = get;
+    releaseProtocolFn = release;
+}
+#endif
+
+TEST_PLUGIN_EXPORT Telvar::ProtInterfWrap* testGetProtocol(const char* name) {
+    return getProtocolFn != nullptr ? getProtocolFn(protocolContext, name) : nullptr;
+}
+TEST_PLUGIN_EXPORT void testReleaseProtocol(const char* name) {
+    if (releaseProtocolFn != nullptr) releaseProtocolFn(protocolContext, name);
+}
+
+#define TEST_STRIP_PARENS(...) __VA_ARGS__
+#define TEST_STRINGIFY(x) #x
+#define TEST_NAME_TEXT(x) TEST_STRINGIFY(x)
+
+// One recording entry per slot. `name` is expanded first, so an entry renamed
+// on the command line records and exports its new name.
+#define TEST_DEFINE_ENTRY(name, def, result, params, args)              \
+    TEST_PLUGIN_EXPORT result name params {                             \
+        callLog.add(testplugin::record(TEST_NAME_TEXT(name), TEST_STRIP_PARENS args)); \
+        return answer<result>(TEST_NAME_TEXT(name));                    \
+    }
+TELVAR_DEVICE_SLOTS(TEST_DEFINE_ENTRY)
+
+#ifdef TEST_EXTRA_GETID_1
+TEST_PLUGIN_EXPORT Telvar::ArgWord GetId_1(Telvar::DevHandle h) {
+    callLog.add(testplugin::record("GetId_1", h));
+    return answer<Telvar::ArgWord>("GetId_1");
+}
+#endif
+#ifdef TEST_EXTRA_CREATEDEVICE_0
+TEST_PLUGIN_EXPORT Telvar::DevHandle createDevice_0(std::uint32_t id, const char* user,
+                                                    const char* password, Telvar::ArgWord port,
+                                                    const char* address) {
+    callLog.add(testplugin::record("createDevice_0", id, user, password, port, address));
+    return answer<Telvar::DevHandle>("createDevice_0");
+}
+#endif
