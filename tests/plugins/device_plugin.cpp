@@ -7,7 +7,7 @@
 //   TEST_NO_REGISTER         no "registerPlugin"
 //   TEST_NO_SETPROTINT       no "SetProtInt"
 //   TEST_NO_XMLDESC_1        no "GetXmlDesc_1"
-//   TEST_THROW_IN_REGISTRATION  "GetDeviceVendor" throws
+//   TEST_THROW_AT_MODEL=<i>  "GetDeviceModel_<i>" throws
 //   TEST_EXTRA_GETID_1, TEST_EXTRA_CREATEDEVICE_0  per-model overrides
 //   -D<Entry>=<OtherName>    exports that entry under another name (a missing
 //                            entry, or one exported for one model only)
@@ -66,6 +66,14 @@ R answer(const char* name) {
     }
 }
 
+void throwAtModel(int index) {
+#ifdef TEST_THROW_AT_MODEL
+    if (index == TEST_THROW_AT_MODEL) throw std::runtime_error("registration failed");
+#else
+    (void)index;
+#endif
+}
+
 void writeModelText(char* buffer, std::int32_t size, int index) {
     std::snprintf(buffer, static_cast<std::size_t>(size), "%s%d", TEST_MODEL_PREFIX, index);
 }
@@ -92,15 +100,13 @@ TEST_PLUGIN_EXPORT void registerPlugin(std::uint8_t* type, std::uint8_t* count) 
 
 TEST_PLUGIN_EXPORT void GetDeviceVendor(char* buffer, std::int32_t size) {
     callLog.add(testplugin::record("GetDeviceVendor", size));
-#ifdef TEST_THROW_IN_REGISTRATION
-    throw std::runtime_error("registration failed");
-#endif
     std::snprintf(buffer, static_cast<std::size_t>(size), "%s", TEST_VENDOR);
 }
 
 #define TEST_MODEL_ENTRIES(index)                                                        \
     TEST_PLUGIN_EXPORT void GetDeviceModel_##index(char* buffer, std::int32_t size) {    \
         callLog.add(testplugin::record("GetDeviceModel_" #index, size));                 \
+        throwAtModel(index);                                                             \
         writeModelText(buffer, size, index);                                             \
     }
 #define TEST_XMLDESC_ENTRY(index)                                                        \

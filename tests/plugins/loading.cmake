@@ -12,7 +12,7 @@ device_plugin(dev_missing_entry GetWidth=GetWidth_missing)
 device_plugin(dev_getid_1 TEST_MODEL_COUNT=2 TEST_EXTRA_GETID_1)
 device_plugin(dev_getid_0_only TEST_MODEL_COUNT=2 GetId=GetId_0)
 device_plugin(dev_createdevice_0 TEST_MODEL_COUNT=2 TEST_EXTRA_CREATEDEVICE_0)
-device_plugin(dev_throwing TEST_MODEL_COUNT=2 TEST_THROW_IN_REGISTRATION)
+device_plugin(dev_throwing TEST_MODEL_COUNT=2 TEST_THROW_AT_MODEL=1)
 device_plugin(dev_mixed_case TEST_VENDOR="tESTvENDOR")
 device_plugin(textstream_basic ${TEXTSTREAM_NAMES} TEST_VENDOR="TextVendor" TEST_MODEL_COUNT=2)
 

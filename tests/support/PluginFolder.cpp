@@ -1,5 +1,7 @@
 #include "PluginFolder.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -42,6 +44,13 @@ void* pluginSymbol(const std::string& path, const char* name) {
     void* symbol = Telvar::platform::findSymbol(module, name);
     Telvar::platform::freeModule(module);
     return symbol;
+}
+
+bool moduleIsLoaded(const std::string& path) {
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (module == nullptr) return false;
+    dlclose(module);
+    return true;
 }
 
 testplugin::CallLog& callLogOf(const std::string& path) {

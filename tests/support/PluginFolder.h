@@ -42,6 +42,9 @@ template <typename Fn>
 Fn pluginFunction(const std::string& path, const char* name);
 void* pluginSymbol(const std::string& path, const char* name);
 
+// Whether the library at `path` is loaded in the process.
+bool moduleIsLoaded(const std::string& path);
+
 // The call log of a plug-in loaded from `path`.
 testplugin::CallLog& callLogOf(const std::string& path);
 
