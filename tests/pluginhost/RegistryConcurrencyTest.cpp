@@ -1,0 +1,58 @@
+// Uses taken and given back on several threads while the plug-in is loaded
+// and unloaded: no entry may be freed while in use.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "PluginFolder.h"
+
+namespace {
+
+using testsupport::ManagerTest;
+using testsupport::PluginFolder;
+
+class RegistryConcurrencyTest : public ManagerTest {};
+
+TEST_F(RegistryConcurrencyTest, UsesRaceWithUnloading) {
+    PluginFolder folder{"dev_three_models", "prot_basic"};
+    const std::string device = folder.path(testsupport::pluginFile("dev_three_models"));
+    const std::string protocol = folder.path(testsupport::pluginFile("prot_basic"));
+    ASSERT_TRUE(manager->loadPlugin(device.c_str(), Telvar::LoadAll));
+    const auto get = testsupport::pluginFunction<Telvar::ProtInterfWrap* (*)(const char*)>(
+        device, "testGetProtocol");
+    const auto release =
+        testsupport::pluginFunction<void (*)(const char*)>(device, "testReleaseProtocol");
+
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> users;
+    for (int t = 0; t < 4; ++t) {
+        users.emplace_back([&, t] {
+            const std::string model = "Model" + std::to_string(t % 3);
+            while (!stop) {
+                Telvar::DevInterfWrap* table = nullptr;
+                if (Telvar::CameraRef* entry =
+                        manager->devices().acquireModel("TestVendor", model.c_str(), table)) {
+                    EXPECT_NE(table->GetId, nullptr);
+                    entry->release();
+                }
+                if (Telvar::ProtInterfWrap* p = get("TestProtocol")) {
+                    EXPECT_NE(p->PConnect, nullptr);
+                    release("TestProtocol");
+                }
+            }
+        });
+    }
+    for (int round = 0; round < 200; ++round) {
+        manager->loadPlugin(protocol.c_str(), Telvar::LoadAll);
+        manager->unLoadPlugin(protocol.c_str());
+        manager->getDeviceStore().enumCameraModels();
+    }
+    stop = true;
+    for (std::thread& user : users) user.join();
+    EXPECT_EQ(manager->unLoadPlugin(protocol.c_str()), 1);
+    EXPECT_EQ(manager->unLoadPlugin(device.c_str()), 1);
+}
+
+}  // namespace
