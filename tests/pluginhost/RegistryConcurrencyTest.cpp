@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PluginFolder.h"
+#include "pluginhost/DevInterfWrap.h"
 
 namespace {
 
