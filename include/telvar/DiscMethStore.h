@@ -15,7 +15,8 @@ namespace Telvar {
 
 class PluginMan;
 
-// The five entries of one discovery plug-in; none is required.
+// The five entries of one discovery plug-in, looked up by name in this order;
+// none is required, so any of them may be null.
 struct DiscInterfWrap {
     using DFindFn = void (*)(const char* firstText, const char* secondText,
                              DiscoveryResultClbk callback, void* context, int jobIndex,
@@ -27,9 +28,10 @@ struct DiscInterfWrap {
                                     const std::uint32_t* addresses, std::uint32_t count);
     using DSendBlinkFn = int (*)(const char* device, const std::uint32_t* addresses,
                                  std::uint32_t count);
+    // The flag travels as a whole word holding 0 or 1.
     using DIdentityResponseServiceFn = int (*)(DeviceDesc* device,
                                                const std::uint32_t* addresses,
-                                               std::uint32_t count, bool flag);
+                                               std::uint32_t count, int flag);
 
     DFindFn DFind = nullptr;
     DReleaseFn DRelease = nullptr;
@@ -38,10 +40,11 @@ struct DiscInterfWrap {
     DIdentityResponseServiceFn DIdentityResponseService = nullptr;
 };
 
-// One discovery method.
+// One discovery method: its name, its plug-in and its counted uses.
 class TELVAR_API DiscRef {
 public:
     DiscRef(std::string methodName, void* moduleHandle);
+    // The copy shares the table and the count, with a lock of its own.
     DiscRef(const DiscRef& other);
     DiscRef& operator=(const DiscRef&) = delete;
 
@@ -71,33 +74,46 @@ struct DiscoveryJob {
 
 class TELVAR_API DiscMethStore {
 public:
+    // The size of findDevices' job table: no run calls more methods.
     static constexpr int maxJobs = 30;
 
     explicit DiscMethStore(PluginMan* manager);
     DiscMethStore(const DiscMethStore&) = delete;
     DiscMethStore& operator=(const DiscMethStore&) = delete;
+    // Gives back one use of every entry, "DRelease" included where that
+    // brings the count to 0.
     ~DiscMethStore();
 
+    // Files the plug-in's one method under the name "GetDiscName" reports;
+    // files nothing when the plug-in lacks that entry.
     void addDiscoverer(void* module);
+    // False, removing nothing, while the module's method is in use.
     bool removePlugin(void* module);
     // Oldest first.
     std::vector<std::string> enumDiscoverers() const;
     // Appends newest first; answers how many it appended.
     int listDiscoverers(std::vector<std::string>& names) const;
-    // The last entry with that name, or null.
+    // The last entry with that name, or null. The entry may be removed once
+    // the call returns: forwarders use acquireDiscoverer instead.
     DiscRef* findDiscoverer(const char* name);
     // findDiscoverer and DiscRef::acquire under the store's mutex, so that no
-    // removal can come between them.
+    // removal can come between them; null when no method has the name.
     DiscInterfWrap* acquireDiscoverer(const char* name);
 
+    // Runs up to maxJobs methods, newest first, on the calling thread. Runs
+    // none when both texts are given. Always true.
     bool findDevices(const char* firstText, const char* secondText, DiscoveryResultClbk callback,
                      void* context, const std::uint32_t* addresses, std::uint32_t count);
+    // The forwarders by name answer the plug-in's result, or -1 when no
+    // method has the name or the method lacks the entry.
     int sendBlink(const char* name, const char* device, const std::uint32_t* addresses,
                   std::uint32_t count);
+    // `unused` reaches no plug-in.
     int updateNetCfg(const char* name, const char* user, const char* password,
                      std::uint32_t currentAddress, std::uint32_t unused, const char* mac,
                      const char* newMac, NetCfgDesc config, const std::uint32_t* addresses,
                      std::uint32_t count);
+    // The method is the one named by the record's DiscoveryProtocol.
     int IdentityResponseService(DeviceDesc* device, const std::uint32_t* addresses,
                                 std::uint32_t count, bool flag);
 

@@ -2,6 +2,7 @@
 #include "telvar/DiscMethStore.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -10,7 +11,8 @@ namespace Telvar {
 namespace {
 using GetDiscNameFn = void (*)(char* buffer, std::int32_t size);
 
-// One name buffer for every discovery registration of the process.
+// One name buffer for every discovery registration of the process; loading's
+// lock keeps registrations one at a time.
 char discoveryNameBuffer[64];
 }  // namespace
 
@@ -77,7 +79,9 @@ void DiscMethStore::addDiscoverer(void* module) {
         reinterpret_cast<GetDiscNameFn>(platform::findSymbol(module, "GetDiscName"));
     // Without its name entry a plug-in can offer no method anyone could ask for.
     if (getName == nullptr) return;
-    discoveryNameBuffer[0] = '\0';
+    // Cleared whole, so that a plug-in writing fewer bytes than it claims
+    // cannot bring back an earlier plug-in's name.
+    std::memset(discoveryNameBuffer, 0, sizeof discoveryNameBuffer);
     getName(discoveryNameBuffer, sizeof discoveryNameBuffer);
     std::string name(discoveryNameBuffer,
                      strnlen(discoveryNameBuffer, sizeof discoveryNameBuffer - 1));

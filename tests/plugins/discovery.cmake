@@ -1,0 +1,15 @@
+# Variants for the discovery registry and its forwarders.
+function(discovery_plugin name)
+  telvar_add_test_plugin(${name} SOURCE discovery_plugin.cpp DEFINES ${ARGN})
+endfunction()
+
+discovery_plugin(discovery_basic)
+discovery_plugin(discovery_name_63
+  TEST_DISCOVERY_NAME="LongDiscoveryMethodName-012345678901234567890123456789012345678")
+discovery_plugin(discovery_name_without_nul TEST_NAME_WITHOUT_NUL)
+discovery_plugin(discovery_no_getdiscname TEST_NO_GETDISCNAME)
+discovery_plugin(discovery_no_dfind DFind=DFind_missing)
+discovery_plugin(discovery_no_drelease DRelease=DRelease_missing)
+discovery_plugin(discovery_no_dupdatenetcfg DUpdateNetCfg=DUpdateNetCfg_missing)
+discovery_plugin(discovery_no_dsendblink DSendBlink=DSendBlink_missing)
+discovery_plugin(discovery_no_didentity DIdentityResponseService=DIdentityResponseService_missing)
