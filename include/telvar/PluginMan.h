@@ -50,6 +50,19 @@ public:
     bool IsDeviceSupported(const char* vendor, const char* model);
 
     // --- device creation ---------------------------------------------------
+    // A device object of the model, or null. The caller releases and deletes
+    // it. A model text that begins with "JX" of a vendor that begins with
+    // "BrevantD" is cut to "JX" in place.
+    INetworkCamera* NDeviceCreate(std::uint32_t id, const char* vendor, char* model,
+                                  const char* user, const char* password, std::uint16_t port,
+                                  char* address);
+    // A device object from a JSON description, or null. `error` is replaced
+    // only when the description is invalid or lacks a required member.
+    INetworkCamera* NDeviceCreateJSON(const std::string& description, std::string& error);
+    // The vendor (rewritten in place, room for at least 8 bytes) and the
+    // internal model name (into `output` of `outputSize` bytes, at least 64)
+    // under which the registry creates a device of that model text.
+    void GetInternalModel(const char* model, char* vendor, char* output, int outputSize);
 
     // --- discovery ---------------------------------------------------------
     void findAllDev(DiscoveryResultClbk callback, void* context, const std::uint32_t* addresses,
