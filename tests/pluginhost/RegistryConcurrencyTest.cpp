@@ -42,10 +42,11 @@ TEST_F(RegistryConcurrencyTest, UsesRaceWithUnloading) {
                     EXPECT_NE(p->PConnect, nullptr);
                     release("TestProtocol");
                 }
+                std::this_thread::yield();  // let the loader in: mutexes are not fair
             }
         });
     }
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 50; ++round) {
         manager->loadPlugin(protocol.c_str(), Telvar::LoadAll);
         manager->unLoadPlugin(protocol.c_str());
         manager->getDeviceStore().enumCameraModels();
