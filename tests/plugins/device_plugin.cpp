@@ -9,6 +9,9 @@
 //   TEST_NO_XMLDESC_1        no "GetXmlDesc_1"
 //   TEST_THROW_AT_MODEL=<i>  "GetDeviceModel_<i>" throws
 //   TEST_EXTRA_GETID_1, TEST_EXTRA_CREATEDEVICE_0  per-model overrides
+//   TEST_MODEL_NAMES="A","B"  the model texts, one per index
+//   TEST_DEVICE_OBJECT_HOOKS  entries that keep their text arguments and fill
+//                            reply buffers (see the end of this file)
 //   -D<Entry>=<OtherName>    exports that entry under another name (a missing
 //                            entry, or one exported for one model only)
 #include <cstdio>
@@ -74,8 +77,16 @@ void throwAtModel(int index) {
 #endif
 }
 
+#ifdef TEST_MODEL_NAMES
+const char* const modelNames[] = {TEST_MODEL_NAMES};
+#endif
+
 void writeModelText(char* buffer, std::int32_t size, int index) {
+#ifdef TEST_MODEL_NAMES
+    std::snprintf(buffer, static_cast<std::size_t>(size), "%s", modelNames[index]);
+#else
     std::snprintf(buffer, static_cast<std::size_t>(size), "%s%d", TEST_MODEL_PREFIX, index);
+#endif
 }
 
 }  // namespace
@@ -174,5 +185,107 @@ TEST_PLUGIN_EXPORT Telvar::DevHandle createDevice_0(std::uint32_t id, const char
                                                     const char* address) {
     callLog.add(testplugin::record("createDevice_0", id, user, password, port, address));
     return answer<Telvar::DevHandle>("createDevice_0");
+}
+#endif
+
+#ifdef TEST_DEVICE_OBJECT_HOOKS
+// Entries whose text arguments live only during the call, and the ones that
+// get reply buffers. The variant renames the generated entries of these names
+// out of the way (-DcreateDevice=createDevice_generated and so on).
+#undef createDevice
+#undef SetSecurityOpt
+#undef GetVideoChannelName
+#undef GetDeviceInformation
+#undef SendJSON_Kalpuri
+#undef GetConfig_Kalpuri
+
+namespace {
+std::mutex hooksLock;
+std::map<std::string, std::vector<std::string>> textArguments;
+std::string replyText;
+
+void keepTexts(const char* entry, std::initializer_list<const char*> texts) {
+    std::lock_guard<std::mutex> guard(hooksLock);
+    std::vector<std::string>& kept = textArguments[entry];
+    kept.clear();
+    for (const char* text : texts) kept.emplace_back(text != nullptr ? text : "(null)");
+}
+
+// Writes `prefix` and the reply text into a buffer of `size` bytes, with a NUL
+// only when it fits, as a careless plug-in might.
+void fillReply(char* buffer, std::size_t size, const std::string& prefix) {
+    std::string text;
+    {
+        std::lock_guard<std::mutex> guard(hooksLock);
+        if (replyText.empty()) return;
+        text = prefix + replyText;
+    }
+    const std::size_t length = text.size() < size ? text.size() : size;
+    std::memcpy(buffer, text.data(), length);
+    if (length < size) buffer[length] = '\0';
+}
+}  // namespace
+
+// The text arguments of the last call of an entry, or null.
+TEST_PLUGIN_EXPORT const char* testTextArgument(const char* entry, std::size_t index) {
+    std::lock_guard<std::mutex> guard(hooksLock);
+    const auto found = textArguments.find(entry);
+    if (found == textArguments.end() || index >= found->second.size()) return nullptr;
+    return found->second[index].c_str();
+}
+
+// What the reply-buffer entries write (buffer n of GetDeviceInformation
+// gets n in front); empty writes nothing.
+TEST_PLUGIN_EXPORT void testSetReplyText(const char* text) {
+    std::lock_guard<std::mutex> guard(hooksLock);
+    replyText = text;
+}
+
+TEST_PLUGIN_EXPORT Telvar::DevHandle createDevice(std::uint32_t id, const char* user,
+                                                  const char* password, Telvar::ArgWord port,
+                                                  const char* address) {
+    callLog.add(testplugin::record("createDevice", id, user, password, port, address));
+    keepTexts("createDevice", {user, password, address});
+    if (resultFor("createDevice.throw", 0) != 0) throw std::runtime_error("createDevice failed");
+    return answer<Telvar::DevHandle>("createDevice");
+}
+
+TEST_PLUGIN_EXPORT Telvar::ArgWord SetSecurityOpt(Telvar::DevHandle h, Telvar::ArgWord a1,
+                                                  const char* a2, Telvar::ArgWord a3) {
+    callLog.add(testplugin::record("SetSecurityOpt", h, a1, a2, a3));
+    keepTexts("SetSecurityOpt", {a2});
+    return answer<Telvar::ArgWord>("SetSecurityOpt");
+}
+
+TEST_PLUGIN_EXPORT Telvar::ArgWord GetVideoChannelName(char* name, Telvar::DevHandle h) {
+    callLog.add(testplugin::record("GetVideoChannelName", name, h));
+    fillReply(name, 256, "");
+    return answer<Telvar::ArgWord>("GetVideoChannelName");
+}
+
+TEST_PLUGIN_EXPORT Telvar::ArgWord GetDeviceInformation(char* b1, char* b2, char* b3, char* b4,
+                                                        char* b5, Telvar::DevHandle h) {
+    callLog.add(testplugin::record("GetDeviceInformation", b1, b2, b3, b4, b5, h));
+    fillReply(b1, 100, "1");
+    fillReply(b2, 100, "2");
+    fillReply(b3, 100, "3");
+    fillReply(b4, 100, "4");
+    fillReply(b5, 2048, "5");
+    return answer<Telvar::ArgWord>("GetDeviceInformation");
+}
+
+TEST_PLUGIN_EXPORT Telvar::ArgWord SendJSON_Kalpuri(const char* request, char* reply,
+                                                    std::int32_t size, Telvar::DevHandle h) {
+    callLog.add(testplugin::record("SendJSON_Kalpuri", request, reply, size, h));
+    keepTexts("SendJSON_Kalpuri", {request});
+    fillReply(reply, static_cast<std::size_t>(size), "");
+    return answer<Telvar::ArgWord>("SendJSON_Kalpuri");
+}
+
+TEST_PLUGIN_EXPORT Telvar::ArgWord GetConfig_Kalpuri(char* reply, std::int32_t size,
+                                                     Telvar::DevHandle h) {
+    callLog.add(testplugin::record("GetConfig_Kalpuri", reply, size, h));
+    fillReply(reply, static_cast<std::size_t>(size), "");
+    return answer<Telvar::ArgWord>("GetConfig_Kalpuri");
 }
 #endif
