@@ -57,7 +57,7 @@ Telvar::ReleaseProtocolClbk releaseProtocolFn = nullptr;
 std::mutex passwordsLock;
 std::map<std::string, std::string> passwords;
 
-// One opened device; its address is the handle.
+// One opened device; a pointer to it is the device handle.
 struct SimDevice {
     SimDevice(ArgWord id, const char* user, const char* password, ArgWord port,
               const char* address)
@@ -124,8 +124,8 @@ ArgWord entry(Slot::ChangeDevicePwd, const char* newPassword, DevHandle h) {
     const auto known = passwords.find(device.address);
     if (known != passwords.end() && known->second != device.password)
         return Telvar::DevResult::WrongCredentials;
+    // The device opened with the old password keeps it, as a real session would.
     passwords[device.address] = newPassword;
-    device.password = newPassword;
     std::printf("SimCamera %s: password changed\n", device.address.c_str());
     return Telvar::DevResult::Success;
 }
