@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "telvar/CameraStore.h"
@@ -81,6 +82,30 @@ public:
                                 std::uint32_t count, bool flag);
 
     // --- deployment client -------------------------------------------------
+    // A command's parameters: (name, value) texts in request order, repeats
+    // kept.
+    using RequestParams = std::vector<std::pair<std::string, std::string>>;
+    // The caller's reply buffers and status word (defined inside the library).
+    struct DeplReply;
+
+    // Runs one deployment command. Answers through the caller's buffers with
+    // a status in the manner of HTTP; returns a DevResult (or the device's own
+    // code for "ChangePassword").
+    int DeplClientCommand(std::string command, RequestParams params, const std::uint8_t* payload,
+                          int payloadSize, char* body, int bodySize, char* contentType,
+                          int contentTypeSize, int* status, char* auxText, int auxTextSize);
+
+private:
+    int blinkCommand(const RequestParams& params, DeplReply& reply);
+    int setAddressCommand(const RequestParams& params, DeplReply& reply);
+    int scanCommand(const RequestParams& params, DeplReply& reply);
+    int changePasswordCommand(const RequestParams& params, DeplReply& reply);
+    int upgradeStartCommand(const RequestParams& params, const std::uint8_t* payload,
+                            int payloadSize, DeplReply& reply);
+    int upgradeChunkCommand(const RequestParams& params, const std::uint8_t* payload,
+                            int payloadSize, DeplReply& reply);
+
+public:
 
     // --- media encryption --------------------------------------------------
 

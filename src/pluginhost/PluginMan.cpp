@@ -3,6 +3,8 @@
 
 #include <iterator>
 
+#include "deployment/DeploymentContext.h"
+#include "deployment/DeploymentWrapper.h"
 #include "platform/platform.h"
 #include "pluginhost/PluginEnvironment.h"
 
@@ -35,13 +37,19 @@ void PluginMan::free_instance() {
     if (instance == nullptr) return;
     delete instance;
     instance = nullptr;
+    deplClientInstance = nullptr;
 }
 
-PluginMan::PluginMan() : deviceStore(this), protocolStore(this), discoveryStore(this) {}
+PluginMan::PluginMan() : deviceStore(this), protocolStore(this), discoveryStore(this) {
+    deplContext = new DeploymentContext(this);
+}
 
 // Members go in reverse order of declaration: the registries before the
 // plug-in table, so every entry is gone before any library is freed.
-PluginMan::~PluginMan() = default;
+PluginMan::~PluginMan() {
+    delete deplContext;
+    deplContext = nullptr;
+}
 
 PluginMan::PluginTable::~PluginTable() {
     while (!empty()) erase(std::prev(end()));
