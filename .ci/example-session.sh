@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+bash .ci/install-deps.sh build
+
 build=build/example-session
 cmake -S . -B "${build}" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELVAR_BUILD_TESTS=OFF
 cmake --build "${build}" --target deploy_tool sample_discovery sample_device sample_protocol

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Installs what building and testing telvar needs on Debian 12 (run as root,
-# or with sudo available).
+# Installs what telvar needs on Debian 12 (as root, or with sudo available).
+#   install-deps.sh          everything the test builds need (x86-64 and i386)
+#   install-deps.sh build    only what building the library and its examples needs
 set -euo pipefail
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 
-$SUDO dpkg --add-architecture i386
+packages=(cmake g++ ninja-build libboost-dev rapidjson-dev libssl-dev)
+if [ "${1:-}" != "build" ]; then
+  $SUDO dpkg --add-architecture i386
+  packages+=(pkg-config make libgtest-dev libbenchmark-dev
+             gcc-multilib g++-multilib libssl-dev:i386 libboost-dev:i386 libgtest-dev:i386)
+fi
 $SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends \
-  cmake g++ ninja-build pkg-config make \
-  libboost-dev rapidjson-dev libssl-dev libgtest-dev libbenchmark-dev \
-  gcc-multilib g++-multilib libssl-dev:i386 libboost-dev:i386 libgtest-dev:i386
+$SUDO apt-get install -y -q --no-install-recommends "${packages[@]}"
