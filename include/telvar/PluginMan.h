@@ -108,6 +108,18 @@ private:
 public:
 
     // --- media encryption --------------------------------------------------
+    // (serial text, RSA-OAEP-wrapped media key) per recipient of a new key.
+    using WrappedKeyList = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
+    // Creates the engine: 0, or 4 when one exists already or the sizes are
+    // unusable (negative, or a buffer above 2 GiB). A wait period of 0 ms
+    // selects 100,000,000 ms.
+    int EncEngineInit(int bufferSizeKB, int waitPeriodMs);
+    // Replaces the recipients by the first certificate after each non-empty
+    // PEM text: 0, or 4 without an engine.
+    int EncSetPublicKeys(std::vector<std::string> certificates);
+    // Makes a new media key and appends its wrapped keys: 0, or 4 without an
+    // engine or when no key could be made.
+    int EncGenerateNewAESKey(WrappedKeyList& wrappedKeys);
 
     // The registries for the library's own writers (loading, the protocol
     // callbacks, device creation, the deployment client).

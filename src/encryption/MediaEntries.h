@@ -1,4 +1,5 @@
-// The engine's media entries, called by the device object's trampolines.
+// The engine's media entries, called by the device object's trampolines on
+// the plug-ins' media threads.
 #pragma once
 
 #include <atomic>
@@ -13,8 +14,14 @@ class EncryptionEngine;
 // The process-wide engine, null while there is none.
 extern std::atomic<EncryptionEngine*> encEngineInstance;
 
+// Clears encEngineInstance when it names `engine`, then returns once no media
+// entry is still working with the engine it found there. Called first by the
+// engine's destruction.
+void withdrawEncEngineInstance(EncryptionEngine* engine);
+
 // Each takes the argument list of the import callback of its media kind and
-// answers 0 when the frame was taken, -1 when it was refused.
+// answers 0 when the frame was taken, -1 when it was refused (no engine, no
+// media key yet, or no room in the filling buffer).
 std::int32_t EncPushVideo(INetworkCamera* device, const std::uint8_t* data, std::uint32_t length,
                           ArgWord unused, ArgWord v1, ArgWord v2, VideoFrameInfo* info,
                           ArgWord v3, std::int32_t importId, ArgWord tailArg);

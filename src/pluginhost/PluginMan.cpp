@@ -5,6 +5,7 @@
 
 #include "deployment/DeploymentContext.h"
 #include "deployment/DeploymentWrapper.h"
+#include "encryption/EncryptionEngine.h"
 #include "platform/platform.h"
 #include "pluginhost/PluginEnvironment.h"
 
@@ -44,9 +45,11 @@ PluginMan::PluginMan() : deviceStore(this), protocolStore(this), discoveryStore(
     deplContext = new DeploymentContext(this);
 }
 
-// Members go in reverse order of declaration: the registries before the
-// plug-in table, so every entry is gone before any library is freed.
+// The engine goes first, so that no record reaches a device object while the
+// rest goes. Members then go in reverse order of declaration: the registries
+// before the plug-in table, so every entry is gone before any library is freed.
 PluginMan::~PluginMan() {
+    delete encEngine;
     delete deplContext;
     deplContext = nullptr;
 }

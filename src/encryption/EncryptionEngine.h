@@ -1,0 +1,93 @@
+// The media encryption engine: the double buffer the media entries append
+// to, the worker that encrypts each buffer in one AES-256-CTR pass and hands
+// every record back to its device object, and the media keys.
+//
+// A buffered record names its device object by a plain pointer until it is
+// delivered. The host deletes a device object only after it has stopped
+// routing that device's media to the engine (stream mask without engine bits,
+// media stopped) and the engine has delivered what it holds, which at the
+// latest is the end of the next pass, or after the engine itself is gone.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "encryption/AesCtr.h"
+#include "encryption/AesSetting.h"
+#include "encryption/BufferedData.h"
+#include "encryption/KeyPackage.h"
+
+namespace Telvar {
+
+class EncryptionEngine {
+public:
+    // Largest buffer size: a whole buffer is one cipher call, whose length is
+    // an int.
+    static constexpr std::int32_t maxBufferSizeKB = 0x7FFFFFFF / 1024;
+
+    // Starts the worker. A waitPeriodMs of 0 selects 100,000,000 ms.
+    EncryptionEngine(std::int32_t bufferSizeKB, std::int32_t waitPeriodMs);
+    // Withdraws encEngineInstance (when it names this engine), stops the
+    // worker after its current pass and drops what is still buffered.
+    ~EncryptionEngine();
+    EncryptionEngine(const EncryptionEngine&) = delete;
+    EncryptionEngine& operator=(const EncryptionEngine&) = delete;
+
+    // Replaces the recipients by the certificates of `texts`; always 0.
+    int setPublicKeys(const std::vector<std::string>& texts);
+    // Makes a new media key, appending its wrapped keys to `pairs`: 0, or 4
+    // when no key could be made.
+    int generateNewKey(WrappedKeyList& pairs);
+
+    // --- the append side, used by the media entries under appendLock() ---
+    std::mutex& appendLock() { return bufferLock; }
+    // Reserves the header space and copies the frame into the filling buffer,
+    // filling the new slot's common fields. The aligned length, or -1 when
+    // the record does not fit or no media key exists yet.
+    std::int32_t addRecord(const std::uint8_t* data, std::uint32_t length, bool withKeyPackage,
+                           PassArgs passArgs, INetworkCamera* source, ArgWord tailArg);
+    // The slot addRecord has just filled.
+    PacketSlot& appendedSlot() { return filling->slots[filling->lastSlot]; }
+    // While true every video record carries the key package.
+    bool keyPackageWindow() const { return includeKeyPackage.load(std::memory_order_relaxed); }
+
+private:
+    void run();
+    // One pass over the swapped buffer; false when the worker has to end.
+    bool runPass();
+    // Adopts a pending key, or restarts the counter before it runs out.
+    void rekeyIfDue();
+    void deliverPass(const AES_Setting& key);
+    void closeKeyPackageWindow();
+
+    std::int32_t bufferSizeKB;
+    std::int32_t waitPeriodMs;
+    std::shared_ptr<AES_Setting> currentKey;  // std::atomic_load / std::atomic_store
+    std::shared_ptr<AES_Setting> pendingKey;  // under keyLock
+    std::vector<RecipientKey> recipients;
+    AesCtrStream cipherCtx;
+    // The ciphertext of one pass, behind room for the longest header: a
+    // header is written just in front of its record's ciphertext, over the
+    // tail of records already delivered, so it fits whatever header space
+    // was reserved for it.
+    std::vector<std::uint8_t> output;
+    std::uint64_t blockCounter = 0;
+    std::atomic<std::uint64_t> keyTime{0};
+    std::thread worker;
+    std::mutex bufferLock;
+    std::shared_ptr<BufferedData> filling;
+    std::shared_ptr<BufferedData> draining;
+    bool running = true;  // under waitLock
+    std::mutex waitLock;
+    std::condition_variable wakeUp;
+    std::mutex keyLock;
+    std::atomic<bool> includeKeyPackage{true};
+};
+
+}  // namespace Telvar

@@ -1,0 +1,151 @@
+// The engine's exported methods and its life: one engine at a time, the
+// results without one, and shut-down while records wait, while a callback
+// runs and while media entries are under way.
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "EngineFixture.h"
+#include "encryption/EncryptionEngine.h"
+
+namespace {
+
+using enctest::deliveries;
+using enctest::EngineTest;
+using enctest::frameOf;
+using Telvar::encEngineInstance;
+using Telvar::PluginMan;
+
+class EngineMethodsTest : public testsupport::ManagerTest {};
+
+TEST_F(EngineMethodsTest, AnswerFourWithoutAnEngine) {
+    PluginMan::WrappedKeyList pairs;
+    EXPECT_EQ(manager->EncSetPublicKeys({enctest::certificatePem(enctest::rsaKey(0), "01")}), 4);
+    EXPECT_EQ(manager->EncGenerateNewAESKey(pairs), 4);
+    EXPECT_TRUE(pairs.empty());
+    Telvar::AudioFrameInfo info{};
+    std::uint8_t frame[4] = {};
+    EXPECT_EQ(Telvar::EncPushAudio(nullptr, frame, 4, 0, 0, 0, &info, -1, 0), -1);
+}
+
+TEST_F(EngineMethodsTest, InitMakesOneEngineUntilTheManagerGoes) {
+    ASSERT_EQ(manager->EncEngineInit(64, 10), 0);
+    Telvar::EncryptionEngine* engine = encEngineInstance.load();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(manager->EncEngineInit(128, 20), 4);
+    EXPECT_EQ(encEngineInstance.load(), engine);
+    PluginMan::free_instance();
+    EXPECT_EQ(encEngineInstance.load(), nullptr);
+}
+
+struct InitCase {
+    const char* name;
+    int bufferSizeKB;
+    int waitPeriodMs;
+};
+
+class EngineInitArgumentsTest : public testsupport::ManagerTest,
+                                public ::testing::WithParamInterface<InitCase> {};
+
+TEST_P(EngineInitArgumentsTest, RefusesSizesTheEngineCannotWorkWith) {
+    EXPECT_EQ(manager->EncEngineInit(GetParam().bufferSizeKB, GetParam().waitPeriodMs), 4);
+    EXPECT_EQ(encEngineInstance.load(), nullptr);
+    EXPECT_EQ(manager->EncEngineInit(64, 10), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, EngineInitArgumentsTest,
+    ::testing::Values(InitCase{"NegativeSize", -1, 10},
+                      InitCase{"AboveTwoGiB", Telvar::EncryptionEngine::maxBufferSizeKB + 1, 10},
+                      InitCase{"NegativeWait", 64, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, NewKeysAppendTheirPairsAfterTheOnesGiven) {
+    ASSERT_EQ(manager->EncEngineInit(64, 0), 0);
+    setRecipients({0, 1});
+    pairs = {{"kept", {1, 2}}};
+    newKey();
+    ASSERT_EQ(pairs.size(), 3u);
+    EXPECT_EQ(pairs[0].first, "kept");
+    EXPECT_EQ(pairs[1].first, enctest::serialOf(0));
+    EXPECT_EQ(pairs[2].first, enctest::serialOf(1));
+    EXPECT_EQ(pairs[1].second.size(), 256u);
+
+    setRecipients({});
+    newKey();
+    EXPECT_EQ(pairs.size(), 3u);
+}
+
+TEST_F(EngineTest, NoRecordIsTakenBeforeTheFirstKey) {
+    ASSERT_EQ(manager->EncEngineInit(64, 0), 0);
+    EXPECT_EQ(pushAudio(frameOf(10, 1)), -1);
+    EXPECT_EQ(pushMetaData(frameOf(10, 1)), -1);
+    EXPECT_EQ(pushVideo(frameOf(10, 1)), -1);
+    newKey();
+    EXPECT_EQ(pushAudio(frameOf(10, 1)), 0);
+}
+
+// The wait period is 100,000,000 ms here: the destruction also shows that a
+// waiting worker is stopped at once.
+TEST_F(EngineTest, RecordsStillBufferedAtShutDownAreNeverDelivered) {
+    startEngine();
+    for (std::uint8_t i = 0; i < 3; ++i) ASSERT_EQ(pushAudio(frameOf(100, i)), 0);
+    PluginMan::free_instance();
+    EXPECT_TRUE(deliveries().snapshot().empty());
+}
+
+TEST_F(EngineTest, ShutDownWaitsForThePassWhoseCallbackRuns) {
+    startEngine();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> destroyed{false};
+    std::atomic<int> calls{0};
+    std::atomic<bool> destroyedDuringPass{false};
+    deliveries().setHook([&] {
+        if (calls++ == 0) released.wait();
+        if (destroyed.load()) destroyedDuringPass = true;
+    });
+    ASSERT_EQ(pushAudio(frameOf(100, 1)), 0);
+    flush();
+    ASSERT_TRUE(awaitDeliveries(1));  // the worker is now held in the first callback
+
+    std::thread destroyer([&] {
+        PluginMan::free_instance();
+        destroyed = true;
+    });
+    // The instance is withdrawn first: from here on the destruction is under way.
+    while (encEngineInstance.load() != nullptr) std::this_thread::yield();
+    release.set_value();
+    destroyer.join();
+
+    EXPECT_FALSE(destroyedDuringPass.load());
+    EXPECT_EQ(calls.load(), 2);  // the pass ran to its end
+}
+
+// Media entries on plug-in threads keep running while the engine goes: each
+// either appends to the engine or finds none, never an engine being freed.
+TEST_F(EngineTest, MediaEntriesOverlappingShutDownFindNoEngineOnceItIsGone) {
+    startEngine();
+    std::atomic<bool> stop{false};
+    std::atomic<bool> gone{false};
+    std::atomic<int> takenAfterGone{0};
+    std::vector<std::thread> plugins;
+    for (int thread = 0; thread < 4; ++thread) {
+        plugins.emplace_back([&, thread] {
+            const std::vector<std::uint8_t> frame = frameOf(200, static_cast<std::uint8_t>(thread));
+            while (!stop.load()) {
+                const bool goneBefore = gone.load();
+                if (pushAudio(frame) == 0 && goneBefore) ++takenAfterGone;
+            }
+        });
+    }
+    ASSERT_TRUE(awaitDeliveries(100));
+    PluginMan::free_instance();
+    gone = true;
+    std::this_thread::yield();
+    stop = true;
+    for (std::thread& plugin : plugins) plugin.join();
+    EXPECT_EQ(takenAfterGone.load(), 0);
+}
+
+}  // namespace
