@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
+#include "encryption/EncryptionEngine.h"
 #include "platform/platform.h"
 
 namespace enctest {
@@ -15,8 +17,12 @@ using Telvar::AudioFrameInfo;
 using Telvar::VideoFrameInfo;
 
 std::atomic<std::uint64_t> fakeNow{0};
+std::atomic<std::uint64_t> fakeReads{0};
 
-std::uint64_t readFakeTime() { return fakeNow.load(); }
+std::uint64_t readFakeTime() {
+    ++fakeReads;
+    return fakeNow.load();
+}
 
 void copyAttachments(Delivery& delivery, const VideoFrameInfo* info) {
     namespace Fmt = Telvar::EncFormat;
@@ -154,6 +160,7 @@ void recordInto(Telvar::CNetCamera& device) {
 
 void setFakeTime(std::uint64_t fileTime) { fakeNow.store(fileTime); }
 std::uint64_t fakeTime() { return fakeNow.load(); }
+std::uint64_t fakeTimeReads() { return fakeReads.load(); }
 
 std::vector<std::uint8_t> frameOf(std::size_t length, std::uint8_t seed) {
     std::vector<std::uint8_t> frame(length);
@@ -193,6 +200,15 @@ void EngineTest::closeKeyPackageWindow() {
     setFakeTime(fakeTime() + 61 * ticksPerSecond);
     flush();
     ASSERT_TRUE(awaitDeliveries(before + 1));
+    awaitKeyPackageWindowClosed();
+}
+
+void EngineTest::awaitKeyPackageWindowClosed() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Telvar::encEngineInstance.load()->keyPackageWindow()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::yield();
+    }
 }
 
 void EngineTest::setRecipients(const std::vector<int>& recipientKeys) {

@@ -62,9 +62,10 @@ private:
 DeliveryLog& deliveries();
 void recordInto(Telvar::CNetCamera& device);
 
-// A test clock for the key-package window.
+// A test clock for the key-package window, counting how often it was read.
 void setFakeTime(std::uint64_t fileTime);
 std::uint64_t fakeTime();
+std::uint64_t fakeTimeReads();
 
 constexpr std::uint64_t ticksPerSecond = 10000000ULL;
 
@@ -86,6 +87,9 @@ protected:
     // Lets the key-package window of the current key close: a pass that
     // ends 61 s after the key.
     void closeKeyPackageWindow();
+    // The worker closes the window at the end of a pass, after its records
+    // were delivered: waits for that.
+    void awaitKeyPackageWindowClosed();
     void setRecipients(const std::vector<int>& recipientKeys);
     void newKey();
     // Appends a metadata frame that crosses the byte high-water mark of a

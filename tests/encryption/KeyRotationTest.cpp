@@ -1,6 +1,8 @@
 // New keys while media flows: adoption at the next pass, the counter
 // restart, headers whose package length changed, and the 60-second window
 // in which video carries the key package.
+#include <thread>
+
 #include "EngineFixture.h"
 
 namespace {
@@ -86,13 +88,19 @@ INSTANTIATE_TEST_SUITE_P(Recipients, PackageLengthChangeTest,
 TEST_F(EngineTest, VideoCarriesTheKeyPackageUntilAPassEndsSixtySecondsAfterTheKey) {
     startEngine();
     const std::uint64_t keyMade = enctest::fakeTime();
+    // The video record's header length in a pass that ends `seconds` after
+    // the first key.
     const auto videoHeaderAt = [&](std::uint64_t seconds) {
         enctest::setFakeTime(keyMade + seconds * ticksPerSecond);
         const std::size_t before = deliveries().snapshot().size();
+        const std::uint64_t reads = enctest::fakeTimeReads();
         EXPECT_EQ(pushVideo(frameOf(8, 1)), 0);
         flush();
         EXPECT_TRUE(awaitDeliveries(before + 2));
-        return view(deliveries().snapshot()[before]).headerLength;
+        const std::uint16_t header = view(deliveries().snapshot()[before]).headerLength;
+        // With the window open the pass ends by reading the clock.
+        while (header != 32 && enctest::fakeTimeReads() == reads) std::this_thread::yield();
+        return header;
     };
     EXPECT_EQ(videoHeaderAt(59), 320);
     // However quiet the stream was, the first pass after 60 s still finds

@@ -112,6 +112,7 @@ TEST_F(EngineTest, FullSlotsRefuseRecordsWhileBytesRemain) {
     for (int record = 0; record < 100; ++record) ASSERT_EQ(pushAudio(frameOf(16, 2)), 0);
     EXPECT_EQ(pushAudio(frameOf(16, 3)), -1);
     release.set_value();
+    Telvar::PluginMan::free_instance();  // while the hook's promise still exists
 }
 
 }  // namespace

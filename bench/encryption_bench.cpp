@@ -1,0 +1,195 @@
+// The engine's worker pass over a full buffer beside a raw EVP_EncryptUpdate
+// over the same bytes, and the cost of one media entry per frame.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <openssl/evp.h>
+
+#include "encryption/MediaEntries.h"
+#include "pluginhost/CNetCamera.h"
+#include "telvar/EncryptionFormat.h"
+#include "telvar/PluginMan.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int bufferSizeKB = 1024;
+constexpr std::size_t capacity = bufferSizeKB * 1024;
+constexpr std::size_t byteHighWater = capacity * 80 / 100;
+// Without recipients a key-carrying header is the 20 fixed bytes and the
+// 16-byte key check, rounded to 48.
+constexpr std::size_t keyHeader = 48;
+
+std::size_t recordSpace(std::size_t frame) { return keyHeader + ((frame + 15) & ~std::size_t{15}); }
+
+// Counts the records the host callbacks receive and notes when the last one
+// expected arrived.
+struct DeliveryCounter {
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::size_t count = 0;
+    std::size_t target = 0;
+    Clock::time_point lastArrival;
+};
+DeliveryCounter counter;
+
+std::int32_t TELVAR_CALLBACK countRecord(INetworkCamera*, const std::uint8_t*, std::uint32_t,
+                                         Telvar::ArgWord, Telvar::ArgWord, Telvar::ArgWord,
+                                         Telvar::AudioFrameInfo*, Telvar::ArgWord) {
+    std::lock_guard<std::mutex> guard(counter.lock);
+    if (++counter.count == counter.target) {
+        counter.lastArrival = Clock::now();
+        counter.arrived.notify_all();
+    }
+    return 0;
+}
+
+std::int32_t TELVAR_CALLBACK countVideo(INetworkCamera* device, const std::uint8_t* data,
+                                        std::uint32_t length, Telvar::ArgWord v1,
+                                        Telvar::ArgWord v2, Telvar::ArgWord v3,
+                                        Telvar::VideoFrameInfo*, Telvar::ArgWord v4,
+                                        Telvar::ArgWord) {
+    return countRecord(device, data, length, v1, v2, v3, nullptr, v4);
+}
+
+// A manager with an engine (1 MiB buffers, no time-out, no recipients) and
+// a device object whose callbacks count records.
+class BenchEngine {
+public:
+    BenchEngine() : tooLarge(capacity + 1) {
+        manager = Telvar::PluginMan::get_instance();
+        manager->EncEngineInit(bufferSizeKB, 0);
+        manager->EncSetPublicKeys({});
+        Telvar::PluginMan::WrappedKeyList pairs;
+        manager->EncGenerateNewAESKey(pairs);
+        device.audioClbk = &countRecord;
+        device.videoClbk = &countVideo;
+    }
+    ~BenchEngine() { Telvar::PluginMan::free_instance(); }
+
+    std::int32_t pushAudio(const std::vector<std::uint8_t>& frame) {
+        Telvar::AudioFrameInfo info{};
+        return Telvar::EncPushAudio(&device, frame.data(),
+                                    static_cast<std::uint32_t>(frame.size()), 1, 2, 3, &info, -1,
+                                    4);
+    }
+    std::int32_t pushVideo(const std::vector<std::uint8_t>& frame) {
+        Telvar::VideoFrameInfo info{};
+        return Telvar::EncPushVideo(&device, frame.data(),
+                                    static_cast<std::uint32_t>(frame.size()), 0, 1, 2, &info, 3,
+                                    -1, 4);
+    }
+
+    void expect(std::size_t records) {
+        std::lock_guard<std::mutex> guard(counter.lock);
+        counter.count = 0;
+        counter.target = records;
+    }
+    // Waits for the expected records. A wake-up sent while the worker was
+    // still finishing its last pass is lost: it is repeated by an append too
+    // large to be taken, which wakes the worker all the same.
+    Clock::time_point awaitRecords() {
+        std::unique_lock<std::mutex> guard(counter.lock);
+        while (!counter.arrived.wait_for(guard, std::chrono::milliseconds(50),
+                                         [] { return counter.count >= counter.target; })) {
+            guard.unlock();
+            pushAudio(tooLarge);
+            guard.lock();
+        }
+        return counter.lastArrival;
+    }
+    // Wakes the worker now and waits for the expected records.
+    void drain() {
+        pushAudio(tooLarge);
+        awaitRecords();
+    }
+
+private:
+    Telvar::PluginMan* manager;
+    Telvar::CNetCamera device{nullptr, nullptr, nullptr};
+    std::vector<std::uint8_t> tooLarge;
+};
+
+// The records that fill a buffer up to its byte high-water mark, plus the
+// one whose append crosses it and wakes the worker.
+std::size_t recordsPerPass(std::size_t frame) { return byteHighWater / recordSpace(frame) + 1; }
+
+void BM_WorkerPass(benchmark::State& state) {
+    const std::vector<std::uint8_t> frame(static_cast<std::size_t>(state.range(0)), 0x5A);
+    const std::size_t records = recordsPerPass(frame.size());
+    BenchEngine engine;
+    for (auto _ : state) {
+        engine.expect(records);
+        for (std::size_t i = 0; i + 1 < records; ++i) engine.pushAudio(frame);
+        const Clock::time_point start = Clock::now();
+        engine.pushAudio(frame);
+        const Clock::time_point end = engine.awaitRecords();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * records *
+                                                      recordSpace(frame.size())));
+    state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_WorkerPass)->Arg(8192)->Arg(65536)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_RawEncryptUpdate(benchmark::State& state) {
+    const std::size_t frame = static_cast<std::size_t>(state.range(0));
+    const std::size_t bytes = recordsPerPass(frame) * recordSpace(frame);
+    std::vector<std::uint8_t> in(bytes, 0x5A), out(bytes);
+    const std::uint8_t key[32] = {1};
+    std::uint8_t counterBlock[16] = {};
+    EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-CTR", nullptr);
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    if (EVP_EncryptInit_ex(context, cipher, nullptr, key, counterBlock) != 1) {
+        state.SkipWithError("cipher initialisation");
+        return;
+    }
+    for (auto _ : state) {
+        int written = 0;
+        if (EVP_EncryptUpdate(context, out.data(), &written, in.data(), static_cast<int>(bytes)) !=
+            1) {
+            state.SkipWithError("cipher pass");
+            break;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    EVP_CIPHER_CTX_free(context);
+    EVP_CIPHER_free(cipher);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_RawEncryptUpdate)->Arg(8192)->Arg(65536)->Unit(benchmark::kMicrosecond);
+
+// One media entry per frame, timed over a batch that stays below the
+// high-water marks; the worker drains each batch between the timed parts.
+template <bool Video>
+void BM_Push(benchmark::State& state) {
+    const std::vector<std::uint8_t> frame(static_cast<std::size_t>(state.range(0)), 0x5A);
+    constexpr std::size_t batch = 64;
+    BenchEngine engine;
+    for (auto _ : state) {
+        engine.expect(batch);
+        const Clock::time_point start = Clock::now();
+        for (std::size_t i = 0; i < batch; ++i)
+            benchmark::DoNotOptimize(Video ? engine.pushVideo(frame) : engine.pushAudio(frame));
+        const Clock::time_point end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        engine.drain();
+    }
+    state.counters["per_frame"] = benchmark::Counter(
+        static_cast<double>(batch), benchmark::Counter::kIsIterationInvariantRate |
+                                        benchmark::Counter::kInvert);
+}
+BENCHMARK_TEMPLATE(BM_Push, true)->Name("BM_PushVideo")->Arg(1024)->Arg(8192)->UseManualTime();
+BENCHMARK_TEMPLATE(BM_Push, false)->Name("BM_PushAudio")->Arg(1024)->Arg(8192)->UseManualTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
