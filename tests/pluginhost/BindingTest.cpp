@@ -147,7 +147,9 @@ TEST_F(BindingTest, DefaultsTableHasEverySlotButCreation) {
     EXPECT_TRUE(table.ok);
     EXPECT_EQ(table.createDevice, nullptr);
 #define TELVAR_EXPECT_FILLED(name, def, result, params, args) \
-    if (std::string(#name) != "createDevice") EXPECT_NE(table.name, nullptr) << #name;
+    if (std::string(#name) != "createDevice") {                \
+        EXPECT_NE(table.name, nullptr) << #name;                 \
+    }
     TELVAR_DEVICE_SLOTS(TELVAR_EXPECT_FILLED)
 #undef TELVAR_EXPECT_FILLED
 }
