@@ -104,9 +104,9 @@ TEST_F(LoadingTest, LoadFailuresWriteOneLineEach) {
     EXPECT_EQ(manager->loadAllPlugin(folder.folder().c_str(), Telvar::LoadAll), 0);
     const std::string errors = testing::internal::GetCapturedStderr();
 
-    for (const std::string& name : {"broken", "folder"}) {
+    for (const char* name : {"broken", "folder"}) {
         const std::string line =
-            "Error loading DLL: " + folder.path(name + pluginFile("")) + " , code: ";
+            "Error loading DLL: " + folder.path(std::string(name) + pluginFile("")) + " , code: ";
         EXPECT_NE(errors.find(line), std::string::npos) << errors;
     }
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;

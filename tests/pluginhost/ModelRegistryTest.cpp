@@ -57,10 +57,12 @@ TEST_F(ModelRegistryTest, RegistrationCallsGetTheirBuffersAndArguments) {
     const auto calls = callLogOf(path).snapshot();
     std::vector<testplugin::CallRecord> setProtInt;
     for (const auto& call : calls) {
-        if (call.name == "GetDeviceVendor" || call.name.rfind("GetDeviceModel_", 0) == 0)
+        if (call.name == "GetDeviceVendor" || call.name.rfind("GetDeviceModel_", 0) == 0) {
             EXPECT_EQ(call.words, std::vector<std::uintptr_t>{64}) << call.name;
-        if (call.name.rfind("GetXmlDesc_", 0) == 0)
+        }
+        if (call.name.rfind("GetXmlDesc_", 0) == 0) {
             EXPECT_EQ(call.words, (std::vector<std::uintptr_t>{0, 0})) << call.name;
+        }
         if (call.name == "SetProtInt") setProtInt.push_back(call);
     }
     ASSERT_EQ(setProtInt.size(), 3u);
