@@ -78,12 +78,13 @@ void throwAtModel(int index) {
 }
 
 #ifdef TEST_MODEL_NAMES
-const char* const modelNames[] = {TEST_MODEL_NAMES};
+const char* const modelNames[3] = {TEST_MODEL_NAMES};
 #endif
 
 void writeModelText(char* buffer, std::int32_t size, int index) {
 #ifdef TEST_MODEL_NAMES
-    std::snprintf(buffer, static_cast<std::size_t>(size), "%s", modelNames[index]);
+    const char* name = modelNames[index];
+    std::snprintf(buffer, static_cast<std::size_t>(size), "%s", name != nullptr ? name : "");
 #else
     std::snprintf(buffer, static_cast<std::size_t>(size), "%s%d", TEST_MODEL_PREFIX, index);
 #endif
