@@ -85,16 +85,16 @@ static_assert(keyHeaderLength(keyPackageLength(maxRecipients + 1)) > 0xFFFF,
 // block incremented as a big-endian number). A record's payload begins at
 // the counter block made of these 8 bytes followed by blockIndex as a 64-bit
 // big-endian number; a key's first counter block has blockIndex 0.
-constexpr std::uint8_t ivFixedBytes[8] = {0x54, 0x56, 0x52, 0x43, 0x4D, 0x45, 0x44, 0x31};
+inline constexpr std::uint8_t ivFixedBytes[8] = {0x54, 0x56, 0x52, 0x43, 0x4D, 0x45, 0x44, 0x31};
 
 // The key-check block is keyCheckText encrypted under the media key with
 // AES-256-CTR from keyCheckCounterBlock. Its first 8 bytes differ from
 // ivFixedBytes, so the check never uses a counter block of the record key
 // stream and discloses none of it.
-constexpr std::uint8_t keyCheckCounterBlock[16] = {0x54, 0x56, 0x52, 0x43, 0x4B, 0x43, 0x48, 0x4B,
-                                                   0, 0, 0, 0, 0, 0, 0, 0};
-constexpr std::uint8_t keyCheckText[16] = {'t', 'e', 'l', 'v', 'a', 'r', ' ', 'k',
-                                           'e', 'y', ' ', 'c', 'h', 'e', 'c', 'k'};
+inline constexpr std::uint8_t keyCheckCounterBlock[16] = {
+    0x54, 0x56, 0x52, 0x43, 0x4B, 0x43, 0x48, 0x4B, 0, 0, 0, 0, 0, 0, 0, 0};
+inline constexpr std::uint8_t keyCheckText[16] = {'t', 'e', 'l', 'v', 'a', 'r', ' ', 'k',
+                                                  'e', 'y', ' ', 'c', 'h', 'e', 'c', 'k'};
 static_assert(sizeof(keyCheckText) == keyCheckLength, "key-check text is one block");
 
 }  // namespace EncFormat
