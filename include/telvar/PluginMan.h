@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -104,6 +106,10 @@ private:
                             int payloadSize, DeplReply& reply);
     int upgradeChunkCommand(const RequestParams& params, const std::uint8_t* payload,
                             int payloadSize, DeplReply& reply);
+    // Takes a session out of the table (the caller holds upgradeLock); the
+    // caller releases its device once the lock is let go.
+    std::shared_ptr<UpgradeSession> endUpgradeSession(std::uint32_t guid);
+    friend int TELVAR_CALLBACK onFwUploadStatus(void* context, int status, void* userData);
 
 public:
 
@@ -141,7 +147,10 @@ private:
     };
 
     EncryptionEngine* encEngine = nullptr;
-    std::map<std::uint32_t, UpgradeSession*> upgradeSessions;
+    std::map<std::uint32_t, std::shared_ptr<UpgradeSession>> upgradeSessions;
+    // The upload callbacks' user data: one number cell per session opened,
+    // kept while the manager lives, since a plug-in may report after the end.
+    std::deque<std::uint64_t> upgradeGuidCells;
     PluginTable plugins;
     // Plug-ins refused by the load flags while another thread had already
     // taken one of their entries into use: kept loaded until a later unload

@@ -122,6 +122,10 @@ static_assert(offsetof(NetCfgDesc, DNS2Changed) == 228, "NetCfgDesc layout");
 using DiscoveryResultClbk = int(TELVAR_CALLBACK*)(DeviceDesc* devices, std::uint32_t count,
                                                   void* context, std::uint32_t interfaceAddr);
 
+// Receives a device's firmware-upload outcome for one chunk: the context (not
+// used), the status (0 success) and the user data given with the callback.
+using FwUploadClbk = int(TELVAR_CALLBACK*)(void* context, int status, void* userData);
+
 // Result code of device and plug-in operations.
 namespace DevResult {
 enum : int {

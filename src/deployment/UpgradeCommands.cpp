@@ -1,20 +1,249 @@
-// The firmware-upgrade commands: not served yet, answered 501 with an empty
-// body.
+// "UpgradeStart" and "UpgradeChunk": a firmware file goes to a device chunk by
+// chunk within a numbered upgrade session.
+#include <string>
+
+#include "deployment/BrandMapping.h"
 #include "deployment/DeplReply.h"
+#include "deployment/DeviceDescriptionJson.h"
+#include "deployment/RequestParams.h"
+#include "deployment/UpgradeSession.h"
+#include "platform/platform.h"
+#include "telvar/NetDevice.h"
 #include "telvar/PluginMan.h"
 
 namespace Telvar {
 
-int PluginMan::upgradeStartCommand(const RequestParams&, const std::uint8_t*, int,
-                                   DeplReply& reply) {
-    *reply.status = 501;
-    return DevResult::NotImplemented;
+namespace {
+
+constexpr std::size_t longestCredential = 256;
+constexpr std::uint64_t idleLimit = 1200000000;  // 120 s in 100 ns units
+constexpr std::int32_t legacyUpgradePort = 65535;
+constexpr std::uint32_t deviceIdBase = 10000;
+
+bool beginsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-int PluginMan::upgradeChunkCommand(const RequestParams&, const std::uint8_t*, int,
-                                   DeplReply& reply) {
-    *reply.status = 501;
-    return DevResult::NotImplemented;
+// The vendor and class that the registry knows the target under; "Brevant"
+// devices are classed here, and older ones take firmware on the legacy port.
+MappedBrand upgradeTarget(PluginMan& manager, const std::string& brand, const std::string& model,
+                          std::int32_t& port) {
+    if (brand != "Brevant") return mapBrand(manager, brand, model);
+    if (beginsWith(model, "Q31") || beginsWith(model, "Q35")) return {"Vontral", "Encoder"};
+    if (isLegacyUpgradeModel(model.c_str())) port = legacyUpgradePort;
+    return {"Vontral", "Camera"};
+}
+
+bool reports(const char* answer, const std::string& expected) {
+    return answer != nullptr && expected == answer;
+}
+
+// A session judged by its last chunk only; one whose clock lies ahead stays.
+bool idle(const UpgradeSession& session, std::uint64_t now) {
+    return session.lastActivity != 0 && now > session.lastActivity &&
+           now - session.lastActivity > idleLimit;
+}
+
+// "true"/"TRUE" 1, "false"/"FALSE" 0, any other text its decimal integer.
+std::int32_t finalChunkValue(const std::string& text) {
+    if (text == "true" || text == "TRUE") return 1;
+    if (text == "false" || text == "FALSE") return 0;
+    return leadingInteger(text);
+}
+
+// A chunk the device reported as failed; the two commands name a timeout and
+// an abort differently.
+int uploadFailure(PluginMan::DeplReply& reply, int status, bool chunkCommand) {
+    int httpStatus = 500;
+    const char* error = "communication_error";
+    if (status == 201) {
+        httpStatus = 401;
+        error = "camera-not-authorized";
+    } else if (status == 202 || status == 200) {
+        error = "invalid_file";
+    } else if (chunkCommand && status == 28) {
+        error = "SendTimeout_expired";
+    } else if (chunkCommand && status == 42) {
+        error = "Aborted_by_user";
+    }
+    return errorReply(reply, httpStatus, error, DevResult::CommunicationError);
+}
+
+ArgWord word(std::int32_t value) { return static_cast<ArgWord>(value); }
+
+void sendChunk(UpgradeSession& session, const std::uint8_t* payload, int payloadSize,
+               std::int32_t finalFlag, std::int32_t chunkNumber) {
+    session.device->FirmwareUpgrade(reinterpret_cast<ArgWord>(payload), word(payloadSize),
+                                    word(session.fileSize), word(finalFlag), word(chunkNumber));
+}
+
+// Waits for the device's report on the chunk just sent; no time limit.
+// Returns holding `table` (the manager's upgradeLock).
+std::int32_t awaitReport(UpgradeSession& session, std::unique_lock<std::mutex>& table) {
+    session.reported.wait(table, [&session] { return session.done; });
+    session.done = false;
+    return session.status;
+}
+
+}  // namespace
+
+int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8_t* payload,
+                                   int payloadSize, DeplReply& reply) {
+    std::string brand, model, user, password, ip;
+    std::int32_t port = 0, fileSize = 0, chunkSize = 0;
+    for (const auto& [name, value] : params) {
+        if (name == "brand")
+            brand = value;
+        else if (name == "model")
+            model = value;
+        else if (name == "username")
+            user = value;
+        else if (name == "password")
+            password = value;
+        else if (name == "IP")
+            ip = value;
+        else if (name == "port")
+            port = leadingInteger(value);
+        else if (name == "filesize")
+            fileSize = leadingInteger(value);
+        else if (name == "chunkSize")
+            chunkSize = leadingInteger(value);
+    }
+    if (brand.empty() || model.empty() || user.empty() || ip.empty())
+        return errorReply(reply, 400, "invalid_data", DevResult::InvalidData);
+    const MappedBrand target = upgradeTarget(*this, brand, model, port);
+
+    // Declared before the locks they outlive: the session's lock is let go
+    // before an ended session's device is released.
+    EndedUpgradeSessions ended;
+    std::shared_ptr<UpgradeSession> session;
+    std::unique_lock<std::mutex> sending;
+    std::uint32_t guid = 0;
+    {
+        // Swept devices are released once the table's lock is let go, before
+        // the new session's first chunk.
+        EndedUpgradeSessions swept;
+        const std::lock_guard<std::mutex> table(upgradeLock);
+        const std::uint64_t now = platform::fileTimeNow();
+        for (auto at = upgradeSessions.begin(); at != upgradeSessions.end();) {
+            const std::uint32_t number = at->first;
+            UpgradeSession& running = *at->second;
+            ++at;
+            // A session whose chunk is on its way is not swept: its device is in use.
+            if (idle(running, now) && running.lock.try_lock()) {
+                running.lock.unlock();
+                swept.add(endUpgradeSession(number));
+                continue;
+            }
+            INetworkCamera& device = *running.device;
+            if (reports(device.GetIPAddr(), ip) && reports(device.GetVendor(), target.vendor) &&
+                reports(device.GetModel(), model) && reports(device.GetPwd(), password) &&
+                reports(device.GetUser(), user))
+                return errorReply(reply, 500, "too_many_upgrade_in_progress",
+                                  DevResult::TooManyUpdates);
+        }
+
+        // Wraps as the tool reads it: the number in signed decimal.
+        upgradeGuidCounter = static_cast<int>(static_cast<unsigned>(upgradeGuidCounter) + 1U);
+        guid = static_cast<std::uint32_t>(upgradeGuidCounter);
+        writeReplyText(reply.body, reply.bodySize,
+                       "{\"upgradeGuid\":\"" + std::to_string(upgradeGuidCounter) + "\"}");
+        writeReplyText(reply.contentType, reply.contentTypeSize, "application/json");
+        if (user.size() > longestCredential || password.size() > longestCredential)
+            return errorReply(reply, 501, "invalid_data", DevResult::InvalidData);
+
+        const std::string description = writeDeviceDescription(
+            {guid + deviceIdBase, target.vendor, target.deviceClass, user, password,
+             static_cast<std::uint32_t>(port), ip});
+        std::string error;
+        INetworkCamera* device = NDeviceCreateJSON(description, error);
+        if (device == nullptr)
+            return errorReply(reply, 501, "unsupported_device", DevResult::InvalidData);
+
+        upgradeGuidCells.push_back(guid);
+        session = std::make_shared<UpgradeSession>(device, fileSize, &upgradeGuidCells.back());
+        // Held until the first chunk's report: a chunk command that guessed
+        // the number meanwhile finds the session busy. Never waits: the lock
+        // is new, and under upgradeLock a session's lock is only ever tried.
+        sending = std::unique_lock<std::mutex>(session->lock, std::try_to_lock);
+        upgradeSessions.emplace(guid, session);
+    }
+
+    session->device->SetFwUploadClbk(reinterpret_cast<ArgWord>(&onFwUploadStatus),
+                                     reinterpret_cast<ArgWord>(session->guid));
+    sendChunk(*session, payload, payloadSize, fileSize == chunkSize ? 1 : 0, 0);
+
+    std::unique_lock<std::mutex> table(upgradeLock);
+    const std::int32_t status = awaitReport(*session, table);
+    if (status != 0 || session->ending)
+        ended.add(endUpgradeSession(guid));
+    else
+        session->nextChunk = 2;
+    table.unlock();
+
+    if (status != 0) return uploadFailure(reply, status, false);
+    // The body keeps the session number; the session stays open even after
+    // a first chunk that was the whole file.
+    *reply.status = 200;
+    return DevResult::Success;
+}
+
+int PluginMan::upgradeChunkCommand(const RequestParams& params, const std::uint8_t* payload,
+                                   int payloadSize, DeplReply& reply) {
+    std::int32_t guidValue = 0, chunkSize = 0, chunkNumber = 0, finalChunk = 0;
+    for (const auto& [name, value] : params) {
+        if (name == "upgradeGuid")
+            guidValue = leadingInteger(value);
+        else if (name == "chunkSize")
+            chunkSize = leadingInteger(value);
+        else if (name == "chunkNumber")
+            chunkNumber = leadingInteger(value);
+        else if (name == "finalChunk")
+            finalChunk = finalChunkValue(value);
+    }
+    if (params.empty() || guidValue == 0 || chunkSize == 0)
+        return errorReply(reply, 400, "invalid_data", DevResult::InvalidData);
+    const auto guid = static_cast<std::uint32_t>(guidValue);
+
+    EndedUpgradeSessions ended;
+    std::shared_ptr<UpgradeSession> session;
+    std::unique_lock<std::mutex> sending;
+    {
+        const std::lock_guard<std::mutex> table(upgradeLock);
+        const auto found = upgradeSessions.find(guid);
+        if (found == upgradeSessions.end() || found->second->ending)
+            return errorReply(reply, 400, "wrong_upgradeGuid", DevResult::TooManyUpdates);
+        session = found->second;
+        // Taken before the table's lock goes, so that no sweep or end comes
+        // between the look-up and the chunk.
+        sending = std::unique_lock<std::mutex>(session->lock, std::try_to_lock);
+        if (chunkNumber != session->nextChunk) {
+            // A chunk in flight keeps the device until its report: its
+            // command ends the session then.
+            if (sending.owns_lock())
+                ended.add(endUpgradeSession(guid));
+            else
+                session->ending = true;
+            return errorReply(reply, 400, "wrong_chunk_number", DevResult::FileCorrupted);
+        }
+        if (!sending.owns_lock())
+            return errorReply(reply, 500, "too_many_upgrade_in_progress", DevResult::Success);
+    }
+
+    sendChunk(*session, payload, payloadSize, finalChunk, chunkNumber);
+
+    std::unique_lock<std::mutex> table(upgradeLock);
+    const std::int32_t status = awaitReport(*session, table);
+    session->lastActivity = platform::fileTimeNow();
+    if (status != 0 || finalChunk == 1 || session->ending)
+        ended.add(endUpgradeSession(guid));
+    else
+        ++session->nextChunk;
+    table.unlock();
+
+    if (status != 0) return uploadFailure(reply, status, true);
+    *reply.status = 200;
+    return DevResult::Success;
 }
 
 }  // namespace Telvar

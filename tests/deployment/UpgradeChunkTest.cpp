@@ -1,0 +1,177 @@
+// "UpgradeChunk": chunks in order, the final flag, the checks and their
+// replies, failed chunks, a busy session and the idle sweep.
+#include <future>
+#include <string>
+
+#include "UpgradeFixture.h"
+
+namespace upgradetest {
+namespace {
+
+using UpgradeChunkTest = UpgradeTest;
+
+TEST_F(UpgradeChunkTest, SendsEachChunkInOrderAndEndsOnTheFinalOne) {
+    const int guid = startSession();
+    const Reply second = chunk(chunkParams(guid, 2), "second");
+    const Reply third = chunk(chunkParams(guid, 3, "true"), "third");
+
+    for (const Reply& reply : {second, third}) {
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.result, 0);
+        EXPECT_EQ(reply.body, "");
+        EXPECT_EQ(reply.contentType, "");
+    }
+    const std::vector<ChunkRecord> chunks = vontral.chunks();
+    ASSERT_EQ(chunks.size(), 3U);
+    EXPECT_STREQ(chunks[1].data, "second");
+    EXPECT_EQ(chunks[1].chunkNumber, 2U);
+    EXPECT_EQ(chunks[1].finalFlag, 0U);
+    EXPECT_EQ(chunks[1].fileSize, 300U);
+    EXPECT_EQ(chunks[2].chunkNumber, 3U);
+    EXPECT_EQ(chunks[2].finalFlag, 1U);
+    EXPECT_EQ(chunks[2].fileSize, 300U);
+
+    EXPECT_EQ(vontral.quits(), 1);
+    EXPECT_EQ(chunk(chunkParams(guid, 4)).body, errorBody("wrong_upgradeGuid"));
+}
+
+TEST_F(UpgradeChunkTest, RefusesMissingNumbersAndUnknownSessions) {
+    const int guid = startSession();
+    const struct {
+        Params params;
+        int status;
+        const char* error;
+        int result;
+    } cases[] = {
+        {{}, 400, "invalid_data", 1},
+        {with(chunkParams(guid, 2), "upgradeGuid", nullptr), 400, "invalid_data", 1},
+        {with(chunkParams(guid, 2), "upgradeGuid", "0"), 400, "invalid_data", 1},
+        {with(chunkParams(guid, 2), "chunkSize", nullptr), 400, "invalid_data", 1},
+        {with(chunkParams(guid, 2), "chunkSize", "abc"), 400, "invalid_data", 1},
+        {chunkParams(guid + 1, 2), 400, "wrong_upgradeGuid", 17},
+        {chunkParams(-guid, 2), 400, "wrong_upgradeGuid", 17},
+    };
+    for (const auto& c : cases) {
+        const Reply reply = chunk(c.params);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, errorBody(c.error));
+        EXPECT_EQ(reply.contentType, json);
+        EXPECT_EQ(reply.result, c.result);
+    }
+    EXPECT_EQ(vontral.chunks().size(), 1U);
+    EXPECT_EQ(chunk(chunkParams(guid, 2)).status, 200);  // the session is untouched
+}
+
+TEST_F(UpgradeChunkTest, AWrongChunkNumberEndsTheSession) {
+    for (const int number : {1, 3, 0}) {
+        SCOPED_TRACE(number);
+        const int guid = startSession();
+        const Reply reply = chunk(chunkParams(guid, number));
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(reply.body, errorBody("wrong_chunk_number"));
+        EXPECT_EQ(reply.contentType, json);
+        EXPECT_EQ(reply.result, 19);
+        EXPECT_EQ(chunk(chunkParams(guid, 2)).body, errorBody("wrong_upgradeGuid"));
+    }
+    EXPECT_EQ(vontral.quits(), 3);
+    EXPECT_EQ(vontral.chunks().size(), 3U);  // only the first chunks went out
+}
+
+TEST_F(UpgradeChunkTest, ReadsTheFinalFlagAsTheToolWritesIt) {
+    const struct {
+        const char* text;
+        std::uintptr_t flag;  // what the plug-in receives
+        bool ends;
+    } cases[] = {
+        {"true", 1, true},   {"TRUE", 1, true},  {"1", 1, true},     {"false", 0, false},
+        {"FALSE", 0, false}, {"2", 2, false},    {"True", 0, false}, {"-1", ~std::uintptr_t{0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const int guid = startSession();
+        ASSERT_EQ(chunk(chunkParams(guid, 2, c.text)).status, 200);
+        EXPECT_EQ(vontral.chunks().back().finalFlag, c.flag);
+        EXPECT_EQ(chunk(chunkParams(guid, 3)).body,
+                  c.ends ? errorBody("wrong_upgradeGuid") : std::string());
+    }
+}
+
+TEST_F(UpgradeChunkTest, AFailedChunkAnswersByStatusAndEndsTheSession) {
+    const struct {
+        int status;
+        int httpStatus;
+        const char* error;
+    } cases[] = {
+        {201, 401, "camera-not-authorized"}, {202, 500, "invalid_file"},
+        {200, 500, "invalid_file"},          {28, 500, "SendTimeout_expired"},
+        {42, 500, "Aborted_by_user"},        {7, 500, "communication_error"},
+        {-1, 500, "communication_error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const int guid = startSession();
+        vontral.plan(c.status);
+        const Reply reply = chunk(chunkParams(guid, 2));
+        EXPECT_EQ(reply.status, c.httpStatus);
+        EXPECT_EQ(reply.body, errorBody(c.error));
+        EXPECT_EQ(reply.contentType, json);
+        EXPECT_EQ(reply.result, 7);
+        EXPECT_EQ(chunk(chunkParams(guid, 3)).body, errorBody("wrong_upgradeGuid"));
+    }
+}
+
+TEST_F(UpgradeChunkTest, RefusesAChunkWhileAnotherOfTheSessionIsOnItsWay) {
+    const int guid = startSession();
+    vontral.plan(0, ReportWhenReleased);
+    auto sending = std::async(std::launch::async, [&] { return chunk(chunkParams(guid, 2)); });
+    ASSERT_TRUE(vontral.awaitHeld(1));
+
+    const Reply busy = chunk(chunkParams(guid, 2));
+    EXPECT_EQ(busy.status, 500);
+    EXPECT_EQ(busy.body, errorBody("too_many_upgrade_in_progress"));
+    EXPECT_EQ(busy.contentType, json);
+    EXPECT_EQ(busy.result, 0);
+
+    vontral.release();
+    EXPECT_EQ(sending.get().status, 200);
+    EXPECT_EQ(chunk(chunkParams(guid, 3)).status, 200);
+}
+
+TEST_F(UpgradeChunkTest, TheNextStartEndsSessionsIdleForMoreThan120Seconds) {
+    const struct {
+        const char* what;
+        bool chunked;       // the session finished a chunk command
+        std::int64_t later;  // seconds after that, when the next start comes
+        bool validStart;
+        bool swept;
+    } cases[] = {
+        {"121 s", true, 121, true, true},
+        {"119 s", true, 119, true, false},
+        {"120 s", true, 120, true, false},
+        {"clock set back", true, -30, true, false},
+        {"start refused", true, 121, false, false},
+        {"only the first chunk", false, 100000, true, false},
+    };
+    int ip = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int quitsBefore = vontral.quits();
+        const int guid = startSession(("10.5.0." + std::to_string(++ip)).c_str());
+        if (c.chunked) {
+            ASSERT_EQ(chunk(chunkParams(guid, 2)).status, 200);
+        }
+        clock.advanceSeconds(c.later);
+        // Another target, of another vendor.
+        Params next = with(startParams(("10.6.0." + std::to_string(ip)).c_str()), "brand", "Acme");
+        if (!c.validStart) next = with(next, "IP", "");
+        start(next);
+
+        EXPECT_EQ(vontral.quits() - quitsBefore, c.swept ? 1 : 0);
+        // A final chunk ends what the sweep left, before the next case.
+        EXPECT_EQ(chunk(chunkParams(guid, c.chunked ? 3 : 2, "1")).body,
+                  c.swept ? errorBody("wrong_upgradeGuid") : std::string());
+    }
+}
+
+}  // namespace
+}  // namespace upgradetest

@@ -1,0 +1,148 @@
+// Upgrades side by side: several at once, commands that meet a chunk still on
+// its way, and reports that come after their session ended.
+#include <future>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "UpgradeFixture.h"
+
+namespace upgradetest {
+namespace {
+
+using UpgradeConcurrencyTest = UpgradeTest;
+
+TEST_F(UpgradeConcurrencyTest, SeveralUpgradesRunAtOnce) {
+    constexpr int upgrades = 8;
+    std::vector<std::future<std::vector<Reply>>> running;
+    for (int i = 0; i < upgrades; ++i) {
+        running.push_back(std::async(std::launch::async, [this, i] {
+            std::vector<Reply> replies{start(startParams(("10.7.0." + std::to_string(i)).c_str()))};
+            const int guid = std::stoi(replies[0].body.substr(16));
+            for (int number = 2; number <= 4; ++number)
+                replies.push_back(chunk(chunkParams(guid, number, number == 4 ? "1" : "0")));
+            return replies;
+        }));
+    }
+    std::set<std::string> guids;
+    for (auto& upgrade : running) {
+        const std::vector<Reply> replies = upgrade.get();
+        guids.insert(replies[0].body);
+        for (const Reply& reply : replies) EXPECT_EQ(reply.status, 200) << reply.body;
+    }
+    EXPECT_EQ(guids.size(), static_cast<std::size_t>(upgrades));
+    EXPECT_EQ(guids.count(guidBody(1)), 1U);
+    EXPECT_EQ(guids.count(guidBody(upgrades)), 1U);
+    EXPECT_EQ(vontral.chunks().size(), static_cast<std::size_t>(upgrades * 4));
+    EXPECT_EQ(vontral.quits(), upgrades);
+    EXPECT_EQ(vontral.callsAfterQuit(), 0);
+}
+
+// A command meets a session whose chunk is on its way (its report held): the
+// device stays with the running chunk, whose command ends the session if
+// that is due.
+TEST_F(UpgradeConcurrencyTest, ASessionWithAChunkOnItsWayKeepsItsDevice) {
+    enum Meeting { Sweep, WrongNumber, NextNumber };
+    const struct {
+        const char* what;
+        bool inStart;  // the first chunk is on its way, else chunk 3
+        Meeting meeting;
+        int status;          // of the meeting command
+        const char* error;   // its reply
+        bool endsAfterwards;  // the session is gone once the chunk reported
+    } cases[] = {
+        {"sweep", false, Sweep, 200, nullptr, false},
+        {"wrong number", false, WrongNumber, 400, "wrong_chunk_number", true},
+        {"same number", false, NextNumber, 500, "too_many_upgrade_in_progress", false},
+        {"wrong number in start", true, WrongNumber, 400, "wrong_chunk_number", true},
+        {"chunk 1 in start", true, NextNumber, 500, "too_many_upgrade_in_progress", false},
+    };
+    int ip = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int quitsBefore = vontral.quits();
+        const std::string address = "10.8.0." + std::to_string(++ip);
+        std::future<Reply> onItsWay;
+        int guid = 0;
+        if (c.inStart) {
+            vontral.plan(0, ReportWhenReleased);
+            onItsWay = std::async(std::launch::async, [&] { return start(startParams(address.c_str())); });
+            ASSERT_TRUE(vontral.awaitHeld(1));
+            guid = static_cast<int>(vontral.devices().back().id) - 10000;
+        } else {
+            guid = startSession(address.c_str());
+            ASSERT_EQ(chunk(chunkParams(guid, 2)).status, 200);
+            vontral.plan(0, ReportWhenReleased);
+            onItsWay = std::async(std::launch::async, [&] { return chunk(chunkParams(guid, 3)); });
+            ASSERT_TRUE(vontral.awaitHeld(1));
+        }
+        const int next = c.inStart ? 2 : 4;
+
+        Reply met;
+        if (c.meeting == Sweep) {
+            clock.advanceSeconds(600);
+            met = start(with(startParams(("10.9.0." + std::to_string(ip)).c_str()), "brand", "Acme"));
+        } else {
+            met = chunk(chunkParams(guid, c.meeting == WrongNumber ? 7 : next - 1));
+        }
+        EXPECT_EQ(met.status, c.status);
+        if (c.error != nullptr) {
+            EXPECT_EQ(met.body, errorBody(c.error));
+        }
+        EXPECT_EQ(vontral.quits(), quitsBefore);  // the device is still in use
+
+        vontral.release();
+        EXPECT_EQ(onItsWay.get().status, 200);
+        EXPECT_EQ(vontral.quits() - quitsBefore, c.endsAfterwards ? 1 : 0);
+        EXPECT_EQ(chunk(chunkParams(guid, next, "1")).body,
+                  c.endsAfterwards ? errorBody("wrong_upgradeGuid") : std::string());
+        EXPECT_EQ(vontral.callsAfterQuit(), 0);
+    }
+}
+
+TEST_F(UpgradeConcurrencyTest, AReportAfterItsSessionEndedOnlyLogs) {
+    const struct {
+        const char* what;
+        int status;
+        const char* finalChunk;
+    } cases[] = {
+        {"final chunk", 0, "1"},
+        {"failed chunk", 28, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int guid = startSession();
+        vontral.plan(c.status, ReportAtOnce, 2);
+        testing::internal::CaptureStdout();
+        chunk(chunkParams(guid, 2, c.finalChunk));
+        vontral.release();  // the second report, after the session ended
+        vontral.join();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Firmware Upload of 10.0.0.5: Error = " + std::to_string(c.status) +
+                      "\nuser_data Test failed\n");
+    }
+    // Nothing else changed: the next session takes the next number.
+    EXPECT_EQ(start(startParams()).body, guidBody(3));
+}
+
+TEST_F(UpgradeConcurrencyTest, ADeviceThatReportsWhileReleasedDoesNotStopTheCommand) {
+    vontral.reportOnQuit(0);
+    const int finished = startSession("10.0.0.5");
+    const int idle = startSession("10.0.0.6");
+    ASSERT_EQ(chunk(chunkParams(idle, 2)).status, 200);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(chunk(chunkParams(finished, 2, "1")).status, 200);
+    clock.advanceSeconds(121);
+    EXPECT_EQ(start(startParams("10.0.0.7")).status, 200);  // sweeps the idle one
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Firmware Upload of 10.0.0.5: Error = 0\n"
+              "user_data Test failed\n"  // from the final chunk's release
+              "user_data Test failed\n"  // from the sweep's release
+              "Firmware Upload of 10.0.0.7: Error = 0\n");
+    EXPECT_EQ(vontral.quits(), 2);
+}
+
+}  // namespace
+}  // namespace upgradetest

@@ -1,0 +1,277 @@
+// The firmware-upgrade entries of the upgrade test plug-in: devices that keep
+// what they were opened with, take chunks and report each one's outcome as
+// the test planned it. Linked with device_plugin.cpp, whose generated entries
+// of these names the variant renames out of the way.
+#undef createDevice
+#undef Quit
+#undef GetIPAddr
+#undef GetUser
+#undef GetPwd
+#undef SetFwUploadClbk
+#undef FirmwareUpgrade
+
+#include <algorithm>
+#include <condition_variable>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CallLog.h"
+#include "telvar/DeviceEntries.h"
+#include "telvar/PluginRecords.h"
+#include "upgrade_device_plugin.h"
+
+namespace {
+
+using upgradetest::ChunkRecord;
+using upgradetest::DeviceRecord;
+
+struct Device {
+    DeviceRecord record;
+    Telvar::FwUploadClbk callback = nullptr;
+    void* userData = nullptr;
+    bool quit = false;
+};
+
+struct Plan {
+    int status;
+    int mode;
+    int reports;
+};
+
+template <std::size_t N>
+void copyText(char (&field)[N], const char* text) {
+    std::snprintf(field, N, "%s", text != nullptr ? text : "");
+}
+
+// Devices live as long as the plug-in: a late report or a wrong call after
+// "Quit" must find them.
+class Upgrades {
+public:
+    ~Upgrades() { join(); }
+
+    Device* open(int model, std::uint32_t id, const char* user, const char* password,
+                 Telvar::ArgWord port, const char* address) {
+        std::lock_guard<std::mutex> guard(lock);
+        Device& device = devices.emplace_back();
+        device.record.model = model;
+        device.record.id = id;
+        copyText(device.record.user, user);
+        copyText(device.record.password, password);
+        device.record.port = port;
+        copyText(device.record.address, address);
+        return &device;
+    }
+
+    // Counts a call that reached a quit device.
+    Device& use(Telvar::DevHandle handle) {
+        auto* device = static_cast<Device*>(handle);
+        std::lock_guard<std::mutex> guard(lock);
+        if (device->quit) ++callsAfterQuit;
+        return *device;
+    }
+
+    void setCallback(Telvar::DevHandle handle, Telvar::ArgWord callback, Telvar::ArgWord userData) {
+        Device& device = use(handle);
+        std::lock_guard<std::mutex> guard(lock);
+        device.callback = reinterpret_cast<Telvar::FwUploadClbk>(callback);
+        device.userData = reinterpret_cast<void*>(userData);
+    }
+
+    void quit(Telvar::DevHandle handle) {
+        Device& device = use(handle);
+        Telvar::FwUploadClbk callback;
+        void* userData;
+        int status;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            device.quit = true;
+            ++quits;
+            callback = device.callback;
+            userData = device.userData;
+            status = quitReport;
+        }
+        if (status >= 0 && callback != nullptr) callback(nullptr, status, userData);
+    }
+
+    void chunk(Telvar::DevHandle handle, const std::uint8_t* data, Telvar::ArgWord size,
+               Telvar::ArgWord fileSize, Telvar::ArgWord finalFlag, Telvar::ArgWord number) {
+        Device& device = use(handle);
+        Plan plan{0, upgradetest::ReportAtOnce, 1};
+        Telvar::FwUploadClbk callback;
+        void* userData;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            ChunkRecord& record = chunks.emplace_back();
+            record.deviceId = device.record.id;
+            const std::size_t kept = std::min<std::size_t>(size, sizeof record.data - 1);
+            if (data != nullptr) std::memcpy(record.data, data, kept);
+            record.data[data != nullptr ? kept : 0] = '\0';
+            record.size = size;
+            record.fileSize = fileSize;
+            record.finalFlag = finalFlag;
+            record.chunkNumber = number;
+            if (!plans.empty()) {
+                plan = plans.front();
+                plans.pop_front();
+            }
+            callback = device.callback;
+            userData = device.userData;
+        }
+        if (callback == nullptr) return;
+        auto report = [this, plan, callback, userData] {
+            if (plan.mode == upgradetest::ReportWhenReleased) awaitRelease();
+            callback(nullptr, plan.status, userData);
+            for (int i = 1; i < plan.reports; ++i) {
+                awaitRelease();
+                callback(nullptr, plan.status, userData);
+            }
+        };
+        if (plan.mode == upgradetest::ReportInline) {
+            report();
+            return;
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        threads.emplace_back(report);
+    }
+
+    void planNext(int status, int mode, int reports) {
+        std::lock_guard<std::mutex> guard(lock);
+        plans.push_back({status, mode, reports});
+    }
+
+    void reportOnQuit(int status) {
+        std::lock_guard<std::mutex> guard(lock);
+        quitReport = status;
+    }
+
+    bool awaitHeld(int count) {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(10), [&] { return held >= count; });
+    }
+
+    void release(int count) {
+        std::lock_guard<std::mutex> guard(lock);
+        permits += count;
+        changed.notify_all();
+    }
+
+    // Held reports go at once while the threads are joined.
+    void join() {
+        std::vector<std::thread> running;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            joining = true;
+            changed.notify_all();
+            running.swap(threads);
+        }
+        for (std::thread& thread : running) thread.join();
+        std::lock_guard<std::mutex> guard(lock);
+        joining = false;
+    }
+
+    int device(int index, DeviceRecord* out) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (index < 0 || static_cast<std::size_t>(index) >= devices.size()) return 0;
+        *out = devices[static_cast<std::size_t>(index)].record;
+        return 1;
+    }
+    int chunkAt(int index, ChunkRecord* out) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (index < 0 || static_cast<std::size_t>(index) >= chunks.size()) return 0;
+        *out = chunks[static_cast<std::size_t>(index)];
+        return 1;
+    }
+    int quitCount() {
+        std::lock_guard<std::mutex> guard(lock);
+        return quits;
+    }
+    int misuseCount() {
+        std::lock_guard<std::mutex> guard(lock);
+        return callsAfterQuit;
+    }
+
+private:
+    void awaitRelease() {
+        std::unique_lock<std::mutex> guard(lock);
+        ++held;
+        changed.notify_all();
+        changed.wait(guard, [&] { return permits > 0 || joining; });
+        if (permits > 0) --permits;
+        --held;
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Device> devices;
+    std::deque<ChunkRecord> chunks;
+    std::deque<Plan> plans;
+    std::vector<std::thread> threads;
+    int quitReport = -1;
+    int held = 0;
+    int permits = 0;
+    int quits = 0;
+    int callsAfterQuit = 0;
+    bool joining = false;
+};
+
+Upgrades upgrades;
+
+}  // namespace
+
+TEST_PLUGIN_EXPORT Telvar::DevHandle createDevice(std::uint32_t id, const char* user,
+                                                  const char* password, Telvar::ArgWord port,
+                                                  const char* address) {
+    return upgrades.open(0, id, user, password, port, address);
+}
+// Model 1's own entry, so that a test sees which model a device was made of.
+TEST_PLUGIN_EXPORT Telvar::DevHandle createDevice_1(std::uint32_t id, const char* user,
+                                                    const char* password, Telvar::ArgWord port,
+                                                    const char* address) {
+    return upgrades.open(1, id, user, password, port, address);
+}
+
+TEST_PLUGIN_EXPORT void Quit(Telvar::DevHandle h) { upgrades.quit(h); }
+
+TEST_PLUGIN_EXPORT const char* GetIPAddr(Telvar::DevHandle h) {
+    return upgrades.use(h).record.address;
+}
+TEST_PLUGIN_EXPORT const char* GetUser(Telvar::DevHandle h) { return upgrades.use(h).record.user; }
+TEST_PLUGIN_EXPORT const char* GetPwd(Telvar::DevHandle h) {
+    return upgrades.use(h).record.password;
+}
+
+TEST_PLUGIN_EXPORT void SetFwUploadClbk(Telvar::ArgWord callback, Telvar::ArgWord userData,
+                                        INetworkCamera*, Telvar::DevHandle h) {
+    upgrades.setCallback(h, callback, userData);
+}
+
+TEST_PLUGIN_EXPORT Telvar::ArgWord FirmwareUpgrade(Telvar::ArgWord data, Telvar::ArgWord size,
+                                                   Telvar::ArgWord fileSize,
+                                                   Telvar::ArgWord finalFlag,
+                                                   Telvar::ArgWord number, Telvar::DevHandle h) {
+    upgrades.chunk(h, reinterpret_cast<const std::uint8_t*>(data), size, fileSize, finalFlag,
+                   number);
+    return 0;
+}
+
+TEST_PLUGIN_EXPORT void testUpgradePlan(int status, int mode, int reports) {
+    upgrades.planNext(status, mode, reports);
+}
+TEST_PLUGIN_EXPORT void testUpgradeReportOnQuit(int status) { upgrades.reportOnQuit(status); }
+TEST_PLUGIN_EXPORT int testUpgradeAwaitHeld(int count) { return upgrades.awaitHeld(count) ? 1 : 0; }
+TEST_PLUGIN_EXPORT void testUpgradeRelease(int count) { upgrades.release(count); }
+TEST_PLUGIN_EXPORT void testUpgradeJoin() { upgrades.join(); }
+TEST_PLUGIN_EXPORT int testUpgradeDevice(int index, DeviceRecord* out) {
+    return upgrades.device(index, out);
+}
+TEST_PLUGIN_EXPORT int testUpgradeChunk(int index, ChunkRecord* out) {
+    return upgrades.chunkAt(index, out);
+}
+TEST_PLUGIN_EXPORT int testUpgradeQuits() { return upgrades.quitCount(); }
+TEST_PLUGIN_EXPORT int testUpgradeCallsAfterQuit() { return upgrades.misuseCount(); }

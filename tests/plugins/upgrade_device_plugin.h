@@ -1,0 +1,55 @@
+// What the firmware-upgrade test plug-in and its tests share: how a device
+// reports a chunk, and the records of what the plug-in received.
+#pragma once
+
+#include <cstdint>
+
+namespace upgradetest {
+
+// When the report on one chunk comes, always from a thread of the plug-in's
+// own except ReportInline (from inside "FirmwareUpgrade"). Unplanned chunks
+// are reported at once with status 0.
+enum ReportMode : int {
+    ReportAtOnce = 0,
+    ReportWhenReleased = 1,  // waits for testUpgradeRelease
+    ReportInline = 2,
+};
+
+struct DeviceRecord {
+    int model;  // the index of the model entry that made it
+    std::uint32_t id;
+    char user[300];
+    char password[300];
+    std::uintptr_t port;
+    char address[64];
+};
+
+struct ChunkRecord {
+    std::uint32_t deviceId;
+    char data[32];  // the chunk's first bytes, NUL-terminated
+    std::uintptr_t size;
+    std::uintptr_t fileSize;
+    std::uintptr_t finalFlag;
+    std::uintptr_t chunkNumber;
+};
+
+// The exported hooks (extern "C"), by name:
+//   void testUpgradePlan(int status, int mode, int reports)  the next chunk's report; with
+//                                             reports 2 a second one waits for a release
+//   void testUpgradeReportOnQuit(int status)  "Quit" reports on its caller's thread (-1: not)
+//   int  testUpgradeAwaitHeld(int count)      1 once `count` reports wait for release
+//   void testUpgradeRelease(int count)        lets `count` held reports go
+//   void testUpgradeJoin()                    releases every held report, joins the threads
+//   int  testUpgradeDevice(int i, DeviceRecord*), testUpgradeChunk(int i, ChunkRecord*)
+//                                             1 when record i exists
+//   int  testUpgradeQuits()                   how many devices were quit
+//   int  testUpgradeCallsAfterQuit()          device calls that came after "Quit"
+using PlanFn = void (*)(int, int, int);
+using IntFn = void (*)(int);
+using AwaitFn = int (*)(int);
+using VoidFn = void (*)();
+using CountFn = int (*)();
+using DeviceFn = int (*)(int, DeviceRecord*);
+using ChunkFn = int (*)(int, ChunkRecord*);
+
+}  // namespace upgradetest
