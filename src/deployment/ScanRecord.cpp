@@ -23,9 +23,11 @@ std::string fieldText(const char (&field)[N]) {
     return std::string(field, strnlen(field, N));
 }
 
+// Without a copy: filing compares every record with each report.
 template <std::size_t N>
 bool fieldEquals(const char (&field)[N], const std::string& text) {
-    return fieldText(field) == text;
+    const std::size_t length = strnlen(field, N);
+    return length == text.size() && std::memcmp(field, text.data(), length) == 0;
 }
 
 bool toInt32(const std::string& text, std::int32_t& value) {
