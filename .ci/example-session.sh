@@ -14,8 +14,10 @@ cmake --build "${build}" --target deploy_tool sample_discovery sample_device sam
 output="$("${build}/examples/deploy_tool" "${build}/sample-plugins" --script examples/session.txt)"
 echo "${output}"
 
-# Every command of the session succeeds, and the second Scan lists the fleet.
-if grep -q '^status [^2]' <<<"${output}" || ! grep -q '"DiscoveryProtocol":"SimDiscovery"' <<<"${output}"; then
+# Every command of the session succeeds, the second Scan lists the fleet,
+# and the upgrade opened its session.
+if grep -q '^status [^2]' <<<"${output}" || ! grep -q '"DiscoveryProtocol":"SimDiscovery"' <<<"${output}" ||
+  ! grep -qx '{"upgradeGuid":"1"}' <<<"${output}"; then
   echo "example session: unexpected replies" >&2
   exit 1
 fi

@@ -20,11 +20,13 @@
 // - The protocol callbacks handed over by "SetProtInt": a device borrows a
 //   protocol plug-in's table with getProtocol, uses it only until it gives
 //   that use back with releaseProtocol (see sample_protocol.cpp).
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "telvar/DeviceEntries.h"
 #include "telvar/PluginRecords.h"
@@ -46,6 +48,9 @@ using StreamQuitFn = void (*)(void* stream);
 
 // The upload-status callback of "SetFwUploadClbk": (context, status, user data).
 using FwUploadClbk = int(TELVAR_CALLBACK*)(void* context, int status, void* userData);
+
+// How long the simulated device takes to store a firmware chunk.
+constexpr std::chrono::milliseconds chunkUploadTime{100};
 
 // What "SetProtInt" handed over: the same three values for every model.
 void* protocolContext = nullptr;
@@ -74,6 +79,7 @@ struct SimDevice {
     FwUploadClbk uploadClbk = nullptr;
     void* uploadUserData = nullptr;
     INetworkCamera* uploadContext = nullptr;
+    std::thread upload;  // stores the last chunk and reports it; joined before the next and at "Quit"
 };
 
 SimDevice& deviceOf(DevHandle h) { return *static_cast<SimDevice*>(h); }
@@ -106,6 +112,7 @@ DevHandle entry(Slot::createDevice, std::uint32_t id, const char* user, const ch
 
 void entry(Slot::Quit, DevHandle h) {
     SimDevice* device = &deviceOf(h);
+    if (device->upload.joinable()) device->upload.join();
     if (device->stream != nullptr)
         reinterpret_cast<StreamQuitFn>(device->protocol->PQuit)(device->stream);
     if (device->protocol != nullptr) releaseProtocolFn(protocolContext, streamProtocol);
@@ -175,20 +182,26 @@ void entry(Slot::SetFwUploadClbk, ArgWord callback, ArgWord userData, INetworkCa
 }
 
 // Takes a chunk (data, size, file size, final flag, chunk number) and
-// reports it uploaded at once; a real device reports from its own thread
-// when the upload is done.
-ArgWord entry(Slot::FirmwareUpgrade, ArgWord, ArgWord, ArgWord, ArgWord, ArgWord, DevHandle h) {
+// returns at once; the upload runs on a thread of the device's own, which
+// reports the outcome when it is done, as a real device would. The data
+// is valid only during this call.
+ArgWord entry(Slot::FirmwareUpgrade, ArgWord, ArgWord size, ArgWord fileSize, ArgWord finalFlag,
+              ArgWord number, DevHandle h) {
     SimDevice& device = deviceOf(h);
-    FwUploadClbk callback = nullptr;
-    void* userData = nullptr;
-    INetworkCamera* context = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(device.lock);
-        callback = device.uploadClbk;
-        userData = device.uploadUserData;
-        context = device.uploadContext;
-    }
-    if (callback != nullptr) callback(context, 0, userData);
+    std::lock_guard<std::mutex> guard(device.lock);
+    if (device.upload.joinable()) device.upload.join();
+    const FwUploadClbk callback = device.uploadClbk;
+    void* const userData = device.uploadUserData;
+    INetworkCamera* const context = device.uploadContext;
+    const std::string address = device.address;
+    device.upload = std::thread([=] {
+        std::this_thread::sleep_for(chunkUploadTime);
+        std::printf("SimCamera %s: firmware chunk %u stored (%u bytes of %u)%s\n",
+                    address.c_str(), static_cast<unsigned>(number), static_cast<unsigned>(size),
+                    static_cast<unsigned>(fileSize), finalFlag == 1 ? ", the last" : "");
+        std::fflush(stdout);
+        if (callback != nullptr) callback(context, 0, userData);
+    });
     return Telvar::DevResult::Success;
 }
 
