@@ -1,9 +1,15 @@
 #include "PluginFolder.h"
 
-#include <dlfcn.h>
+#if defined(_WIN32)
+#  define WIN32_LEAN_AND_MEAN
+#  include <windows.h>
+#else
+#  include <dlfcn.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "platform/platform.h"
 
@@ -11,10 +17,43 @@ namespace fs = std::filesystem;
 
 namespace testsupport {
 
-PluginFolder::PluginFolder(std::initializer_list<std::string> plugins) {
+namespace {
+
+#if defined(_WIN32)
+// Windows has no mkdtemp: try random names until one is new.
+std::string makeTemporaryFolder() {
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path folder =
+            fs::temp_directory_path() / ("telvar-test-" + std::to_string(random()));
+        if (fs::create_directory(folder)) return folder.string();
+    }
+    throw std::runtime_error("cannot make a test folder");
+}
+
+bool isLoaded(const std::string& path) {
+    return GetModuleHandleW(fs::u8path(path).wstring().c_str()) != nullptr;
+}
+#else
+std::string makeTemporaryFolder() {
     std::string pattern = (fs::temp_directory_path() / "telvar-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a test folder");
-    dir = pattern;
+    return pattern;
+}
+
+bool isLoaded(const std::string& path) {
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (module == nullptr) return false;
+    dlclose(module);
+    return true;
+}
+#endif
+
+}  // namespace
+
+PluginFolder::PluginFolder(std::initializer_list<std::string> plugins) {
+    dir = makeTemporaryFolder();
     for (const std::string& plugin : plugins) add(plugin);
 }
 
@@ -46,12 +85,7 @@ void* pluginSymbol(const std::string& path, const char* name) {
     return symbol;
 }
 
-bool moduleIsLoaded(const std::string& path) {
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (module == nullptr) return false;
-    dlclose(module);
-    return true;
-}
+bool moduleIsLoaded(const std::string& path) { return isLoaded(path); }
 
 testplugin::CallLog& callLogOf(const std::string& path) {
     const auto log = pluginFunction<testplugin::CallLogFn>(path, "testCallLog");
@@ -76,3 +110,17 @@ EnvironmentGuard::~EnvironmentGuard() {
 }
 
 }  // namespace testsupport
+
+#if defined(_WIN32)
+int setenv(const char* name, const char* value, int overwrite) {
+    if (!overwrite && GetEnvironmentVariableA(name, nullptr, 0) != 0) return 0;
+    _putenv_s(name, value);
+    return SetEnvironmentVariableA(name, value) ? 0 : -1;
+}
+
+int unsetenv(const char* name) {
+    _putenv_s(name, "");
+    SetEnvironmentVariableA(name, nullptr);
+    return 0;
+}
+#endif

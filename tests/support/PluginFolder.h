@@ -74,3 +74,11 @@ Fn pluginFunction(const std::string& path, const char* name) {
 }
 
 }  // namespace testsupport
+
+#if defined(_WIN32)
+// The POSIX calls that tests use to prepare the environment, in Windows form:
+// they change both the C runtime's copy and the system's block, and an empty
+// value stays set in the system's block.
+int setenv(const char* name, const char* value, int overwrite);
+int unsetenv(const char* name);
+#endif
