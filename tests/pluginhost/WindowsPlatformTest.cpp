@@ -1,10 +1,11 @@
 // Windows only: the Windows half of the platform seam as the loader uses it:
 // UTF-8 paths at the file search and the loader, full paths of any length,
-// the environment the DLL search reads, the GStreamer texts and the error
-// numbers of the standard-error line.
+// the environment the DLL search reads, the GStreamer texts, the error
+// numbers of the standard-error line, and Windows Sockets tied to the DLL.
 #if defined(_WIN32)
 
 #define WIN32_LEAN_AND_MEAN
+#include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -167,6 +168,28 @@ TEST_F(WindowsLoadingTest, LoadFailuresReportTheWindowsErrorNumber) {
                   "Error loading DLL: " + c.path + " , code: " + std::to_string(c.code) + "\n")
             << c.name;
     }
+}
+
+// Windows Sockets counts its start-ups; the test program holds one of its own
+// (it links the library's objects), the DLL adds one while it is loaded.
+TEST(WindowsSockets, TheDllStartsThemWhenLoadedAndCleansUpWhenUnloaded) {
+    wchar_t program[MAX_PATH] = {};
+    ASSERT_NE(GetModuleFileNameW(nullptr, program, MAX_PATH), 0u);
+    const fs::path library = fs::path(program).parent_path() / "telvar.dll";
+    HMODULE module = LoadLibraryW(library.c_str());
+    ASSERT_NE(module, nullptr);
+
+    EXPECT_EQ(WSACleanup(), 0);
+    EXPECT_EQ(WSACleanup(), 0) << "the DLL started Windows Sockets";
+    WSADATA data;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 0), &data), 0);
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 0), &data), 0);
+
+    FreeLibrary(module);
+    EXPECT_EQ(WSACleanup(), 0);
+    EXPECT_EQ(socket(AF_INET, SOCK_DGRAM, 0), INVALID_SOCKET) << "the DLL cleaned up";
+    EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 0), &data), 0);
 }
 
 }  // namespace
