@@ -121,7 +121,8 @@ public:
     // selects 100,000,000 ms.
     int EncEngineInit(int bufferSizeKB, int waitPeriodMs);
     // Replaces the recipients by the first certificate after each non-empty
-    // PEM text: 0, or 4 without an engine.
+    // PEM text: 0, 1 when a non-empty text gave no usable 2048-bit RSA
+    // certificate (the others are kept), or 4 without an engine.
     int EncSetPublicKeys(std::vector<std::string> certificates);
     // Makes a new media key and appends its wrapped keys: 0, or 4 without an
     // engine or when no key could be made.
@@ -156,6 +157,10 @@ private:
     // taken one of their entries into use: kept loaded until a later unload
     // files them out, or the manager goes.
     std::vector<Plugin> refusedPlugins;
+    // Plug-ins whose registration threw: kept loaded until the manager goes,
+    // since the exception passing out (its type and destructor) may live in
+    // the plug-in's own code.
+    std::vector<Plugin> thrownPlugins;
     std::mutex pluginsLock;
     CameraStore deviceStore;
     ProtocolStore protocolStore;

@@ -70,7 +70,10 @@ bool PluginMan::loadPlugin(const char* path, int flags) {
         filed = plugin.addToStores(*this);
     } catch (...) {
         // What was filed before the throw must not outlive the library.
-        if (!plugin.removeFromStores(*this)) refusedPlugins.push_back(plugin);
+        if (!plugin.removeFromStores(*this))
+            refusedPlugins.push_back(plugin);
+        else
+            thrownPlugins.push_back(plugin);
         throw;
     }
     if (!filed) return false;

@@ -291,7 +291,9 @@ TEST_F(DeplCommandTest, SetAddressRequests) {
         EXPECT_EQ(config.NetChanged, c.expected.netChanged) << c.name;
         EXPECT_STREQ(text(changes[0].words[4]), c.expected.newMac) << c.name;
         EXPECT_EQ(std::memcmp(config.reserved, "\0\0\0\0", 4), 0) << c.name;
-        if (std::string(c.name) == "name of 99") EXPECT_EQ(config.Name, name99) << c.name;
+        if (std::string(c.name) == "name of 99") {
+            EXPECT_EQ(config.Name, name99) << c.name;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "PluginFolder.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -31,11 +32,24 @@ protected:
     EnvironmentGuard guard{"PATH", "GSTREAMER_1_0_ROOT_X86_64", "GST_PLUGIN_PATH",
                            "GST_PLUGIN_SYSTEM_PATH", "GIO_MODULE_DIR", "GST_SRC_BUILD_PATH"};
     PluginFolder folder;
-    std::string bin() const { return folder.folder() + "/gstreamer/1.0/x86_64/bin"; }
+    std::string bin() const { return folder.folder() + Telvar::platform::gstBinSuffix; }
 };
 
 // "PATH" and the old runtime root before loading; "PATH" after it, with
 // <bin> standing for the new runtime's bin folder.
+// Cases are written with ':' between "PATH" entries; the platform's own
+// separator takes its place.
+std::string withListSeparator(std::string text) {
+    for (char& c : text)
+        if (c == ':') c = Telvar::platform::searchPathSeparator;
+    return text;
+}
+
+std::optional<std::string> withListSeparator(const std::optional<std::string>& text) {
+    if (!text) return text;
+    return withListSeparator(*text);
+}
+
 struct PathCase {
     const char* name;
     std::optional<std::string> path;
@@ -47,12 +61,12 @@ class SearchPathTest : public EnvironmentTest, public ::testing::WithParamInterf
 
 TEST_P(SearchPathTest, NewSearchPathStartsWithTheRuntime) {
     const PathCase& c = GetParam();
-    setOrUnset("PATH", c.path);
+    setOrUnset("PATH", withListSeparator(c.path));
     setOrUnset("GSTREAMER_1_0_ROOT_X86_64", c.oldRoot);
 
     EXPECT_EQ(manager->loadAllPlugin(folder.folder().c_str(), Telvar::LoadAll), 0);
 
-    std::string expected = c.expected;
+    std::string expected = withListSeparator(c.expected);
     expected.replace(expected.find("<bin>"), 5, bin());
     EXPECT_EQ(env("PATH"), expected);
 }
@@ -74,10 +88,10 @@ TEST_F(EnvironmentTest, GStreamerVariablesPointIntoThePluginFolder) {
     setenv("GST_SRC_BUILD_PATH", "/old/build", 1);
     manager->loadAllPlugin(folder.folder().c_str(), Telvar::LoadAll);
 
-    const std::string root = folder.folder() + "/gstreamer/1.0/x86_64/";
-    EXPECT_EQ(env("GSTREAMER_1_0_ROOT_X86_64"), root);
-    EXPECT_EQ(env("GST_PLUGIN_SYSTEM_PATH"), root + "lib/gstreamer-1.0");
-    EXPECT_EQ(env("GIO_MODULE_DIR"), root + "lib/gio/modules");
+    namespace platform = Telvar::platform;
+    EXPECT_EQ(env("GSTREAMER_1_0_ROOT_X86_64"), folder.folder() + platform::gstRootSuffix);
+    EXPECT_EQ(env("GST_PLUGIN_SYSTEM_PATH"), folder.folder() + platform::gstPluginSystemSuffix);
+    EXPECT_EQ(env("GIO_MODULE_DIR"), folder.folder() + platform::gioModuleSuffix);
     EXPECT_EQ(env("GST_PLUGIN_PATH"), std::nullopt);
     EXPECT_EQ(env("GST_SRC_BUILD_PATH"), std::nullopt);
 }
@@ -86,27 +100,39 @@ TEST_F(EnvironmentTest, LoadingTwiceKeepsOneRuntimeEntry) {
     setenv("PATH", "/usr/bin", 1);
     manager->loadAllPlugin(folder.folder().c_str(), Telvar::LoadAll);
     manager->loadAllPlugin(folder.folder().c_str(), Telvar::LoadAll);
-    EXPECT_EQ(env("PATH"), bin() + ":/usr/bin");
+    EXPECT_EQ(env("PATH"), bin() + Telvar::platform::searchPathSeparator + "/usr/bin");
 }
 
 TEST_F(EnvironmentTest, TrailingSeparatorIsKeptInTheValues) {
     unsetenv("PATH");
-    manager->loadAllPlugin((folder.folder() + "/").c_str(), Telvar::LoadAll);
-    EXPECT_EQ(env("PATH"), folder.folder() + "//gstreamer/1.0/x86_64/bin");
+    const char separator = Telvar::platform::pathSeparator;
+    manager->loadAllPlugin((folder.folder() + separator).c_str(), Telvar::LoadAll);
+    EXPECT_EQ(env("PATH"), folder.folder() + separator + Telvar::platform::gstBinSuffix);
 }
 
 TEST_F(EnvironmentTest, RelativeFolderIsJoinedToTheWorkingDirectory) {
     unsetenv("PATH");
     manager->loadAllPlugin("relative/plugins", Telvar::LoadAll);
-    const std::string cwd = std::filesystem::current_path().string();
-    EXPECT_EQ(env("PATH"), cwd + "/relative/plugins/gstreamer/1.0/x86_64/bin");
+    EXPECT_EQ(env("PATH"), std::filesystem::absolute("relative/plugins").string() +
+                               Telvar::platform::gstBinSuffix);
 }
 
 TEST_F(EnvironmentTest, EmptyFolderSetsTheEnvironmentAndLoadsNothing) {
     unsetenv("PATH");
     EXPECT_EQ(manager->loadAllPlugin("", Telvar::LoadAll), 0);
-    const std::string cwd = std::filesystem::current_path().string();
-    EXPECT_EQ(env("PATH"), cwd + "/gstreamer/1.0/x86_64/bin");
+    EXPECT_EQ(env("PATH"),
+              std::filesystem::current_path().string() + Telvar::platform::gstBinSuffix);
+}
+
+TEST(PlatformConstantsTest, PosixFormsOfTheRuntimeFolders) {
+    namespace platform = Telvar::platform;
+    if (platform::pathSeparator != '/') GTEST_SKIP() << "not a POSIX build";
+    EXPECT_EQ(platform::searchPathSeparator, ':');
+    EXPECT_STREQ(platform::pluginSuffix, ".so");
+    EXPECT_STREQ(platform::gstBinSuffix, "/gstreamer/1.0/x86_64/bin");
+    EXPECT_STREQ(platform::gstRootSuffix, "/gstreamer/1.0/x86_64/");
+    EXPECT_STREQ(platform::gstPluginSystemSuffix, "/gstreamer/1.0/x86_64/lib/gstreamer-1.0");
+    EXPECT_STREQ(platform::gioModuleSuffix, "/gstreamer/1.0/x86_64/lib/gio/modules");
 }
 
 }  // namespace

@@ -159,16 +159,22 @@ TEST_F(LoadingTest, UnloadIsRefusedWhileAModelIsInUse) {
     EXPECT_FALSE(moduleIsLoaded(path));
 }
 
+// The exception passing out may live in the plug-in's code, so the library
+// stays mapped until the manager goes; nothing it filed stays registered.
 TEST_F(LoadingTest, ThrowingRegistrationPassesOutAndLeavesNothingBehind) {
     PluginFolder folder{"dev_throwing"};
     const std::string path = folder.path(pluginFile("dev_throwing"));
 
     EXPECT_THROW(manager->loadPlugin(path.c_str(), Telvar::LoadAll), std::runtime_error);
     EXPECT_EQ(modelCount(), 0u);  // model 0 was filed before model 1 threw
-    EXPECT_FALSE(moduleIsLoaded(path));
+    EXPECT_EQ(manager->unLoadPlugin(path.c_str()), 1);  // not in the table
     EXPECT_THROW(manager->loadAllPlugin(folder.folder().c_str(), Telvar::LoadAll),
                  std::runtime_error);
+    EXPECT_EQ(modelCount(), 0u);
+    EXPECT_TRUE(moduleIsLoaded(path));
+    PluginMan::free_instance();
     EXPECT_FALSE(moduleIsLoaded(path));
+    manager = PluginMan::get_instance();
 }
 
 TEST_F(LoadingTest, ThrowingProtocolRegistrationPassesOut) {
@@ -176,7 +182,9 @@ TEST_F(LoadingTest, ThrowingProtocolRegistrationPassesOut) {
     const std::string path = folder.path(pluginFile("prot_throwing"));
     EXPECT_THROW(manager->loadPlugin(path.c_str(), Telvar::LoadAll), std::runtime_error);
     EXPECT_TRUE(manager->getProtocolStore().enumProtocols().empty());
+    PluginMan::free_instance();
     EXPECT_FALSE(moduleIsLoaded(path));
+    manager = PluginMan::get_instance();
 }
 
 TEST_F(LoadingTest, ManagerDestructionFreesEveryPlugin) {
