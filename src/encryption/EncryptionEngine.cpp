@@ -135,8 +135,10 @@ void EncryptionEngine::closeKeyPackageWindow() {
 
 int EncryptionEngine::setPublicKeys(const std::vector<std::string>& texts) {
     recipients.clear();
-    recipients = readRecipients(texts);
-    return 0;
+    RecipientList list = readRecipients(texts);
+    recipients = std::move(list.recipients);
+    // The recipients that could be read are kept all the same.
+    return list.unusableTexts == 0 ? DevResult::Success : DevResult::InvalidData;
 }
 
 int EncryptionEngine::generateNewKey(WrappedKeyList& pairs) {

@@ -39,7 +39,8 @@ public:
     EncryptionEngine(const EncryptionEngine&) = delete;
     EncryptionEngine& operator=(const EncryptionEngine&) = delete;
 
-    // Replaces the recipients by the certificates of `texts`; always 0.
+    // Replaces the recipients by the certificates of `texts`: 0, or 1 when a
+    // non-empty text gave no usable recipient (the others are kept).
     int setPublicKeys(const std::vector<std::string>& texts);
     // Makes a new media key, appending its wrapped keys to `pairs`: 0, or 4
     // when no key could be made.

@@ -24,12 +24,19 @@ struct RecipientKey {
     std::unique_ptr<EVP_PKEY, KeyFree> key;
 };
 
+// The recipients read from PEM texts, and how many non-empty texts gave
+// none.
+struct RecipientList {
+    std::vector<RecipientKey> recipients;
+    std::size_t unusableTexts = 0;
+};
+
 // The recipients of `texts`, all passed through one memory BIO: after each
 // non-empty text the next certificate is read from it, so a text holding two
 // certificates supplies its second one in place of the next text's first.
 // A read that yields no certificate, or one whose key is not such an RSA key,
-// adds no recipient.
-std::vector<RecipientKey> readRecipients(const std::vector<std::string>& texts);
+// adds no recipient and counts as unusable; an empty text is passed over.
+RecipientList readRecipients(const std::vector<std::string>& texts);
 
 // Wraps the `length` bytes of `mediaKey` for `recipient` with PKCS #1 OAEP
 // (SHA-1, MGF1-SHA-1, empty label) into the 256 bytes at `out`. False when

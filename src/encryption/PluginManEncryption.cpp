@@ -25,8 +25,7 @@ int PluginMan::EncEngineInit(int bufferSizeKB, int waitPeriodMs) {
 
 int PluginMan::EncSetPublicKeys(std::vector<std::string> certificates) {
     if (encEngine == nullptr) return DevResult::InternalError;
-    encEngine->setPublicKeys(certificates);
-    return DevResult::Success;
+    return encEngine->setPublicKeys(certificates);
 }
 
 int PluginMan::EncGenerateNewAESKey(WrappedKeyList& wrappedKeys) {

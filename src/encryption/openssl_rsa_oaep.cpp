@@ -51,13 +51,16 @@ bool serialText(X509* certificate, std::string& text) {
 
 void RecipientKey::KeyFree::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 
-std::vector<RecipientKey> readRecipients(const std::vector<std::string>& texts) {
-    std::vector<RecipientKey> recipients;
+RecipientList readRecipients(const std::vector<std::string>& texts) {
+    RecipientList list;
     std::unique_ptr<BIO, BioFree> bio(BIO_new(BIO_s_mem()));
-    if (bio == nullptr) return recipients;
     for (const std::string& text : texts) {
-        if (text.size() > static_cast<std::size_t>(INT_MAX)) continue;
-        if (BIO_write(bio.get(), text.data(), static_cast<int>(text.size())) <= 0) continue;
+        if (text.empty()) continue;
+        if (bio == nullptr || text.size() > static_cast<std::size_t>(INT_MAX) ||
+            BIO_write(bio.get(), text.data(), static_cast<int>(text.size())) <= 0) {
+            ++list.unusableTexts;
+            continue;
+        }
         std::unique_ptr<X509, X509Free> certificate(
             PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
         RecipientKey recipient;
@@ -66,11 +69,12 @@ std::vector<RecipientKey> readRecipients(const std::vector<std::string>& texts) 
             !serialText(certificate.get(), recipient.serialHex)) {
             // What OpenSSL queued about this text must not surface elsewhere.
             ERR_clear_error();
+            ++list.unusableTexts;
             continue;
         }
-        recipients.push_back(std::move(recipient));
+        list.recipients.push_back(std::move(recipient));
     }
-    return recipients;
+    return list;
 }
 
 bool wrapMediaKey(EVP_PKEY* recipient, const std::uint8_t* mediaKey, std::size_t length,

@@ -128,9 +128,25 @@ bool DeliveryLog::waitFor(std::size_t count, std::chrono::milliseconds timeout) 
                             [&] { return deliveries.size() >= count; });
 }
 
+bool DeliveryLog::waitForDevice(const INetworkCamera* device, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> guard(lock);
+    return changed.wait_for(guard, timeout, [&] {
+        for (const Delivery& delivery : deliveries)
+            if (delivery.device == device) return true;
+        return false;
+    });
+}
+
 std::vector<Delivery> DeliveryLog::snapshot() {
     std::lock_guard<std::mutex> guard(lock);
     return deliveries;
+}
+
+std::vector<Delivery> DeliveryLog::take() {
+    std::lock_guard<std::mutex> guard(lock);
+    std::vector<Delivery> taken;
+    taken.swap(deliveries);
+    return taken;
 }
 
 void DeliveryLog::clear() {
@@ -158,6 +174,25 @@ void recordInto(Telvar::CNetCamera& device) {
     device.importMetaDataClbk = &onImportMetaData;
 }
 
+void registerRecorders(INetworkCamera& device) {
+    device.SetMetaDataClbk(&onMetaData, 0);
+    static_cast<INetVideoChan&>(device).SetVideoClbk(&onVideo, 0);
+    static_cast<INetAudioDev&>(device).SetAudioClbk(&onAudio, 0);
+    static_cast<INetImportVideo&>(device).SetImportClbk(&onImportVideo, &onImportAudio,
+                                                        &onImportMetaData, 0, 0);
+}
+
+void CallbackGate::wait() {
+    std::unique_lock<std::mutex> guard(lock);
+    opened.wait(guard, [this] { return isOpen; });
+}
+
+void CallbackGate::open() {
+    std::lock_guard<std::mutex> guard(lock);
+    isOpen = true;
+    opened.notify_all();
+}
+
 void setFakeTime(std::uint64_t fileTime) { fakeNow.store(fileTime); }
 std::uint64_t fakeTime() { return fakeNow.load(); }
 std::uint64_t fakeTimeReads() { return fakeReads.load(); }
@@ -182,13 +217,15 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
+    gate.open();
     ManagerTest::TearDown();  // the engine goes with the manager
     deliveries().clear();
     Telvar::platform::setClocksForTesting(nullptr, nullptr);
 }
 
-void EngineTest::startEngine(int sizeKB, const std::vector<int>& recipientKeys) {
-    ASSERT_EQ(manager->EncEngineInit(sizeKB, 0), 0);
+void EngineTest::startEngine(int sizeKB, const std::vector<int>& recipientKeys,
+                             int waitPeriodMs) {
+    ASSERT_EQ(manager->EncEngineInit(sizeKB, waitPeriodMs), 0);
     flushLength = static_cast<std::size_t>(sizeKB) * 1024 * 85 / 100 - 600;
     tooLarge.assign(static_cast<std::size_t>(sizeKB) * 1024 + 1, 0);
     setRecipients(recipientKeys);

@@ -18,6 +18,7 @@
 #include "encryption/MediaEntries.h"
 #include "pluginhost/CNetCamera.h"
 #include "telvar/EncryptionFormat.h"
+#include "telvar/NetDevice.h"
 #include "telvar/PluginMan.h"
 
 namespace enctest {
@@ -47,7 +48,12 @@ public:
     // Waits (a condition wait) until `count` deliveries were made.
     bool waitFor(std::size_t count,
                  std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+    // Waits until a delivery to `device` was made.
+    bool waitForDevice(const INetworkCamera* device,
+                       std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
     std::vector<Delivery> snapshot();
+    // The deliveries made so far, which the log then forgets.
+    std::vector<Delivery> take();
     void clear();
     // Runs in every callback, after the delivery was logged.
     void setHook(std::function<void()> hook);
@@ -60,7 +66,25 @@ private:
 };
 
 DeliveryLog& deliveries();
+// Stores the recording callbacks in the device object's fields.
 void recordInto(Telvar::CNetCamera& device);
+// Registers the recording callbacks through the device object's setters, as
+// a host does; the plug-in learns the trampolines.
+void registerRecorders(INetworkCamera& device);
+
+// Holds host callbacks (the engine's worker) until opened. The fixture opens
+// it before the engine goes, so a test that stops early never leaves the
+// worker waiting on something the test has already freed.
+class CallbackGate {
+public:
+    void wait();
+    void open();
+
+private:
+    std::mutex lock;
+    std::condition_variable opened;
+    bool isOpen = false;
+};
 
 // A test clock for the key-package window, counting how often it was read.
 void setFakeTime(std::uint64_t fileTime);
@@ -81,9 +105,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Engine with waitPeriodMs 0, so that passes run only when a push
-    // crosses a high-water mark (see flush()); recipients by key index.
-    void startEngine(int sizeKB = 64, const std::vector<int>& recipientKeys = {0});
+    // Engine with waitPeriodMs 0 unless given, so that passes run only when a
+    // push crosses a high-water mark (see flush()); recipients by key index.
+    void startEngine(int sizeKB = 64, const std::vector<int>& recipientKeys = {0},
+                     int waitPeriodMs = 0);
     // Lets the key-package window of the current key close: a pass that
     // ends 61 s after the key.
     void closeKeyPackageWindow();
@@ -104,6 +129,10 @@ protected:
                                                    int recipientKey = 0);
     static RecordView view(const Delivery& delivery);
 
+    // What a test's callback hook uses must outlive the engine, whose worker
+    // may call the hook until the engine is destroyed in TearDown: fixture
+    // members, or state the hook owns.
+    CallbackGate gate;
     Telvar::CNetCamera device{nullptr, nullptr, nullptr};
     Telvar::PluginMan::WrappedKeyList pairs;
     std::size_t flushLength = 0;

@@ -2,7 +2,7 @@
 // results without one, and shut-down while records wait, while a callback
 // runs and while media entries are under way.
 #include <atomic>
-#include <future>
+#include <memory>
 #include <thread>
 
 #include "EngineFixture.h"
@@ -76,6 +76,46 @@ TEST_F(EngineTest, NewKeysAppendTheirPairsAfterTheOnesGiven) {
     EXPECT_EQ(pairs.size(), 3u);
 }
 
+// The recipients that could be read are kept; a non-empty text that gave
+// none makes the answer 1. The recipients show in the pairs of a new key.
+struct PublicKeysCase {
+    const char* name;
+    std::vector<std::string> texts;
+    int result;
+    std::vector<std::string> serials;
+};
+
+class PublicKeysTest : public EngineTest, public ::testing::WithParamInterface<PublicKeysCase> {};
+
+TEST_P(PublicKeysTest, KeepsWhatCouldBeReadAndSaysWhetherEveryTextGaveARecipient) {
+    ASSERT_EQ(manager->EncEngineInit(64, 0), 0);
+    EXPECT_EQ(manager->EncSetPublicKeys(GetParam().texts), GetParam().result);
+    newKey();
+    std::vector<std::string> serials;
+    for (const auto& pair : pairs) serials.push_back(pair.first);
+    EXPECT_EQ(serials, GetParam().serials);
+}
+
+std::vector<PublicKeysCase> publicKeysCases() {
+    const std::string a = enctest::certificatePem(enctest::rsaKey(0), "0A");
+    const std::string b = enctest::certificatePem(enctest::rsaKey(1), "0B");
+    const std::string ec = enctest::certificatePem(enctest::ecKey(), "EC");
+    const std::string small = enctest::certificatePem(enctest::rsa1024Key(), "0400");
+    return {
+        {"AllRead", {a, b}, 0, {"0A", "0B"}},
+        {"NoTexts", {}, 0, {}},
+        {"EmptyTextsAddNothing", {"", a, ""}, 0, {"0A"}},
+        {"UnreadableTextKeepsTheOthers", {a, "-----BEGIN CERTIFICATE-----\nAAAA\n", b}, 1,
+         {"0A", "0B"}},
+        {"NotAnRsaKey", {ec, a}, 1, {"0A"}},
+        {"ShortRsaKey", {a, small}, 1, {"0A"}},
+        {"NothingUsable", {"garbage"}, 1, {}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PublicKeysTest, ::testing::ValuesIn(publicKeysCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(EngineTest, NoRecordIsTakenBeforeTheFirstKey) {
     ASSERT_EQ(manager->EncEngineInit(64, 0), 0);
     EXPECT_EQ(pushAudio(frameOf(10, 1)), -1);
@@ -96,30 +136,32 @@ TEST_F(EngineTest, RecordsStillBufferedAtShutDownAreNeverDelivered) {
 
 TEST_F(EngineTest, ShutDownWaitsForThePassWhoseCallbackRuns) {
     startEngine();
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> destroyed{false};
-    std::atomic<int> calls{0};
-    std::atomic<bool> destroyedDuringPass{false};
-    deliveries().setHook([&] {
-        if (calls++ == 0) released.wait();
-        if (destroyed.load()) destroyedDuringPass = true;
+    // Owned by the hook, which the worker may still run after the test body.
+    struct Pass {
+        std::atomic<bool> destroyed{false};
+        std::atomic<int> calls{0};
+        std::atomic<bool> destroyedDuringPass{false};
+    };
+    const auto pass = std::make_shared<Pass>();
+    deliveries().setHook([this, pass] {
+        if (pass->calls++ == 0) gate.wait();
+        if (pass->destroyed.load()) pass->destroyedDuringPass = true;
     });
     ASSERT_EQ(pushAudio(frameOf(100, 1)), 0);
     flush();
     ASSERT_TRUE(awaitDeliveries(1));  // the worker is now held in the first callback
 
-    std::thread destroyer([&] {
+    std::thread destroyer([pass] {
         PluginMan::free_instance();
-        destroyed = true;
+        pass->destroyed = true;
     });
     // The instance is withdrawn first: from here on the destruction is under way.
     while (encEngineInstance.load() != nullptr) std::this_thread::yield();
-    release.set_value();
+    gate.open();
     destroyer.join();
 
-    EXPECT_FALSE(destroyedDuringPass.load());
-    EXPECT_EQ(calls.load(), 2);  // the pass ran to its end
+    EXPECT_FALSE(pass->destroyedDuringPass.load());
+    EXPECT_EQ(pass->calls.load(), 2);  // the pass ran to its end
 }
 
 // Media entries on plug-in threads keep running while the engine goes: each
@@ -139,7 +181,8 @@ TEST_F(EngineTest, MediaEntriesOverlappingShutDownFindNoEngineOnceItIsGone) {
             }
         });
     }
-    ASSERT_TRUE(awaitDeliveries(100));
+    // No early return while the plug-in threads run.
+    EXPECT_TRUE(awaitDeliveries(100));
     PluginMan::free_instance();
     gone = true;
     std::this_thread::yield();

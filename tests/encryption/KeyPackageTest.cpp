@@ -34,12 +34,15 @@ struct RecipientCase {
     const char* name;
     std::vector<std::string> texts;
     std::vector<std::string> serials;
+    std::size_t unusableTexts;
 };
 
 class ReadRecipientsTest : public ::testing::TestWithParam<RecipientCase> {};
 
 TEST_P(ReadRecipientsTest, TakesOneCertificateAfterEachNonEmptyText) {
-    EXPECT_EQ(serialsOf(Telvar::readRecipients(GetParam().texts)), GetParam().serials);
+    const Telvar::RecipientList list = Telvar::readRecipients(GetParam().texts);
+    EXPECT_EQ(serialsOf(list.recipients), GetParam().serials);
+    EXPECT_EQ(list.unusableTexts, GetParam().unusableTexts);
 }
 
 std::vector<RecipientCase> recipientCases() {
@@ -49,14 +52,15 @@ std::vector<RecipientCase> recipientCases() {
     const std::string ec = certificatePem(enctest::ecKey(), "EC");
     const std::string small = certificatePem(enctest::rsa1024Key(), "0400");
     return {
-        {"None", {}, {}},
-        {"EmptyText", {"", a}, {"0A"}},
-        {"InOrder", {a, b}, {"0A", "0B"}},
+        {"None", {}, {}, 0},
+        {"EmptyText", {"", a}, {"0A"}, 0},
+        {"InOrder", {a, b}, {"0A", "0B"}, 0},
         // The second certificate of the first text stands in for the next
         // text's first; the third text then supplies the one left over.
-        {"TwoInOneText", {a + b, c, "x"}, {"0A", "0B", "0C"}},
-        {"NotACertificate", {"not a certificate", a}, {"0A"}},
-        {"NotAnRsa2048Key", {ec, small, b}, {"0B"}},
+        {"TwoInOneText", {a + b, c, "x"}, {"0A", "0B", "0C"}, 0},
+        {"NotACertificate", {"not a certificate", a}, {"0A"}, 1},
+        {"NotAnRsa2048Key", {ec, small, b}, {"0B"}, 2},
+        {"NothingUsable", {"", "x", ec}, {}, 2},
     };
 }
 
@@ -64,8 +68,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReadRecipientsTest, ::testing::ValuesIn(recipien
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadRecipientsTest, WritesSerialsAsBnBn2hexDoes) {
-    const auto recipients = Telvar::readRecipients(
-        {certificatePem(rsaKey(0), "abcdef0123456789abcdef01"), certificatePem(rsaKey(0), "0")});
+    const auto recipients =
+        Telvar::readRecipients({certificatePem(rsaKey(0), "abcdef0123456789abcdef01"),
+                                certificatePem(rsaKey(0), "0")})
+            .recipients;
     EXPECT_EQ(serialsOf(recipients),
               (std::vector<std::string>{"ABCDEF0123456789ABCDEF01", "0"}));
 }
@@ -76,7 +82,7 @@ protected:
         std::vector<std::string> texts;
         for (std::size_t i = 0; i < serials.size(); ++i)
             texts.push_back(certificatePem(rsaKey(static_cast<int>(i % 2)), serials[i]));
-        return Telvar::readRecipients(texts);
+        return Telvar::readRecipients(texts).recipients;
     }
 };
 
@@ -134,6 +140,21 @@ TEST_F(GenerateTest, TwoKeysShareSerialFieldsButNothingElse) {
     }
     EXPECT_NE(std::vector<std::uint8_t>(first.keyPackage.end() - 16, first.keyPackage.end()),
               std::vector<std::uint8_t>(second.keyPackage.end() - 16, second.keyPackage.end()));
+}
+
+// One recipient's wrap failing (a key that OpenSSL cannot encrypt with)
+// makes no key: no package, and no pair for the recipients before it.
+TEST_F(GenerateTest, AFailedWrapMakesNoKeyAndAppendsNothing) {
+    auto list = recipients({"0A", "0B"});
+    EVP_PKEY_up_ref(enctest::ecKey());
+    list.insert(list.begin() + 1,
+                Telvar::RecipientKey{"EC", decltype(list[0].key)(enctest::ecKey())});
+    Telvar::WrappedKeyList pairs{{"kept", {1}}};
+    Telvar::AES_Setting setting;
+    EXPECT_FALSE(setting.generate(list, pairs));
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].first, "kept");
+    EXPECT_TRUE(setting.keyPackage.empty());
 }
 
 // headerLength is 16 bits: a package can serve 237 recipients, and a list

@@ -46,6 +46,28 @@ TEST_F(EngineTest, RecordsBufferedBeforeANewKeyGoUnderItFromBlockZero) {
     EXPECT_EQ(opened[2], plain);
 }
 
+// A key that cannot be made (238 recipients do not fit a header) leaves
+// the engine as it was: the old key encrypts on, no pair is appended and
+// the closed key-package window stays closed.
+TEST_F(EngineTest, AKeyThatCannotBeMadeChangesNothing) {
+    startEngine();
+    closeKeyPackageWindow();
+    const std::string pem = enctest::certificatePem(enctest::rsaKey(0), enctest::serialOf(0));
+    ASSERT_EQ(manager->EncSetPublicKeys(std::vector<std::string>(238, pem)), 0);
+    EXPECT_EQ(manager->EncGenerateNewAESKey(pairs), 4);
+    ASSERT_EQ(pairs.size(), 1u);
+
+    const std::size_t before = deliveries().snapshot().size();
+    ASSERT_EQ(pushVideo(frameOf(20, 1)), 0);
+    ASSERT_EQ(pushAudio(frameOf(20, 2)), 0);
+    flush();
+    ASSERT_TRUE(awaitDeliveries(before + 3));
+    const auto records = deliveries().snapshot();
+    EXPECT_EQ(view(records[before]).headerLength, 32);
+    EXPECT_EQ(enctest::entryWrappedKey(view(records[before + 1]).package, 0), pairs[0].second);
+    EXPECT_EQ(openAll(records).back(), frameOf(flushLength, 99));
+}
+
 // Header space is reserved with the package length of the key current at
 // the append; a pass that adopts a key for another number of recipients
 // writes the longer or shorter header in front of each record all the same.

@@ -1,7 +1,5 @@
 // The record buffers: sizes and high-water marks, the passes they trigger,
 // and the records they refuse.
-#include <future>
-
 #include "EngineFixture.h"
 #include "encryption/BufferedData.h"
 
@@ -103,16 +101,12 @@ TEST_F(EngineTest, BufferWithoutSlotsRefusesEveryRecord) {
 // buffer takes one record per slot and then refuses, bytes left or not.
 TEST_F(EngineTest, FullSlotsRefuseRecordsWhileBytesRemain) {
     startEngine(500);
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    deliveries().setHook([&] { released.wait(); });
+    deliveries().setHook([this] { gate.wait(); });
     ASSERT_EQ(pushMetaData(frameOf(420000, 1)), 0);  // wakes the worker
     ASSERT_TRUE(awaitDeliveries(1));                 // which is now held in the callback
 
     for (int record = 0; record < 100; ++record) ASSERT_EQ(pushAudio(frameOf(16, 2)), 0);
     EXPECT_EQ(pushAudio(frameOf(16, 3)), -1);
-    release.set_value();
-    Telvar::PluginMan::free_instance();  // while the hook's promise still exists
 }
 
 }  // namespace

@@ -122,7 +122,11 @@ bool RecordReceiver::open(const std::vector<std::uint8_t>& record,
         std::size_t entry = 0;
         while (entry < view.keyCount && entrySerial(view.package, entry) != wanted) ++entry;
         if (entry == view.keyCount) return fail("no entry for the recipient");
-        std::vector<std::uint8_t> key = unwrapKey(privateKey, entryWrappedKey(view.package, entry));
+        const std::vector<std::uint8_t> wrapped = entryWrappedKey(view.package, entry);
+        auto known = unwrapped.find(wrapped);
+        if (known == unwrapped.end())
+            known = unwrapped.emplace(wrapped, unwrapKey(privateKey, wrapped)).first;
+        std::vector<std::uint8_t> key = known->second;
         if (key.size() != Fmt::mediaKeyLength) return fail("unwrapping");
         const std::vector<std::uint8_t> check(view.package.end() - Fmt::keyCheckLength,
                                               view.package.end());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,9 @@ public:
     RecordReceiver(EVP_PKEY* privateKey, std::string serialHex);
 
     // Decrypts one record into `frame`. A key-carrying record supplies the
-    // key (found by serial, unwrapped and checked); a plain one is read with
-    // the last key. False with a message in error() when anything does not
-    // match.
+    // key (found by serial, unwrapped once per wrapped key, and checked); a
+    // plain one is read with the last key. False with a message in error()
+    // when anything does not match.
     bool open(const std::vector<std::uint8_t>& record, std::vector<std::uint8_t>& frame);
     const std::string& error() const { return lastError; }
     const std::vector<std::uint8_t>& key() const { return mediaKey; }
@@ -57,6 +58,7 @@ private:
     EVP_PKEY* privateKey;
     std::string serialHex;
     std::vector<std::uint8_t> mediaKey;
+    std::map<std::vector<std::uint8_t>, std::vector<std::uint8_t>> unwrapped;
     std::string lastError;
 };
 
