@@ -1,35 +1,16 @@
-// Windows only: the system and local clocks.
+// Windows only: the system clock.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <atomic>
-
-#include "platform/platform.h"
+#include "platform/systemclock.h"
 
 namespace Telvar {
 namespace platform {
-
-namespace {
 
 std::uint64_t systemFileTime() {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-}
-
-std::time_t systemLocalTime() { return std::time(nullptr); }
-
-std::atomic<std::uint64_t (*)()> fileTimeSource{&systemFileTime};
-std::atomic<std::time_t (*)()> localTimeSource{&systemLocalTime};
-
-}  // namespace
-
-std::uint64_t fileTimeNow() { return fileTimeSource.load()(); }
-std::time_t localTimeNow() { return localTimeSource.load()(); }
-
-void setClocksForTesting(std::uint64_t (*fileTime)(), std::time_t (*localTime)()) {
-    fileTimeSource.store(fileTime != nullptr ? fileTime : &systemFileTime);
-    localTimeSource.store(localTime != nullptr ? localTime : &systemLocalTime);
 }
 
 }  // namespace platform
