@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "pluginhost/RegistryList.h"
 
 namespace Telvar {
 
@@ -91,12 +92,7 @@ void DiscMethStore::addDiscoverer(void* module) {
 
 bool DiscMethStore::removePlugin(void* module) {
     std::lock_guard<std::mutex> guard(lock);
-    auto first = discoverers.begin();
-    while (first != discoverers.end() && first->getModule() != module) ++first;
-    if (first == discoverers.end()) return true;
-    if (first->getUseCount() != 0) return false;
-    discoverers.remove_if([module](const DiscRef& entry) { return entry.getModule() == module; });
-    return true;
+    return removeModuleEntries(discoverers, module);
 }
 
 std::vector<std::string> DiscMethStore::enumDiscoverers() const {
@@ -112,12 +108,7 @@ int DiscMethStore::listDiscoverers(std::vector<std::string>& names) const {
     return static_cast<int>(discoverers.size());
 }
 
-DiscRef* DiscMethStore::findLocked(const char* name) {
-    DiscRef* found = nullptr;
-    for (DiscRef& entry : discoverers)
-        if (entry.getName() == name) found = &entry;
-    return found;
-}
+DiscRef* DiscMethStore::findLocked(const char* name) { return lastNamed(discoverers, name); }
 
 DiscRef* DiscMethStore::findDiscoverer(const char* name) {
     std::lock_guard<std::mutex> guard(lock);

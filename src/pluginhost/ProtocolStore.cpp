@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "pluginhost/RegistryList.h"
 #include "telvar/PluginMan.h"
 
 namespace Telvar {
@@ -69,20 +70,10 @@ void ProtocolStore::addProtocol(void* module) {
 
 bool ProtocolStore::removePlugin(void* module) {
     std::lock_guard<std::mutex> guard(lock);
-    auto first = protocols.begin();
-    while (first != protocols.end() && first->getModule() != module) ++first;
-    if (first == protocols.end()) return true;
-    if (first->getUseCount() != 0) return false;
-    protocols.remove_if([module](const ProtocolRef& entry) { return entry.getModule() == module; });
-    return true;
+    return removeModuleEntries(protocols, module);
 }
 
-ProtocolRef* ProtocolStore::findLocked(const char* name) {
-    ProtocolRef* found = nullptr;
-    for (ProtocolRef& entry : protocols)
-        if (entry.getName() == name) found = &entry;
-    return found;
-}
+ProtocolRef* ProtocolStore::findLocked(const char* name) { return lastNamed(protocols, name); }
 
 ProtocolRef* ProtocolStore::findProtocol(const char* name) {
     std::lock_guard<std::mutex> guard(lock);
