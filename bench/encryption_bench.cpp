@@ -1,13 +1,16 @@
 // The engine's worker pass over a full buffer beside a raw EVP_EncryptUpdate
-// over the same bytes, and the cost of one media entry per frame.
+// over the same bytes, the cost of one media entry per frame, and the
+// sustained stream of two producer threads beside the raw cipher rate.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <openssl/evp.h>
@@ -93,9 +96,9 @@ public:
         counter.count = 0;
         counter.target = records;
     }
-    // Waits for the expected records. A wake-up sent while the worker was
-    // still finishing its last pass is lost: it is repeated by an append too
-    // large to be taken, which wakes the worker all the same.
+    // Waits for the expected records. A wake-up sent just as the worker
+    // starts to wait can be missed: it is repeated by an append too large to
+    // be taken, which wakes the worker all the same.
     Clock::time_point awaitRecords() {
         std::unique_lock<std::mutex> guard(counter.lock);
         while (!counter.arrived.wait_for(guard, std::chrono::milliseconds(50),
@@ -189,6 +192,171 @@ void BM_Push(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_Push, true)->Name("BM_PushVideo")->Arg(1024)->Arg(8192)->UseManualTime();
 BENCHMARK_TEMPLATE(BM_Push, false)->Name("BM_PushAudio")->Arg(1024)->Arg(8192)->UseManualTime();
+
+// --- sustained streams from two producer threads ---------------------------
+//
+// Two producer threads push frames for two device objects as fast as the
+// host's flow control lets them: together they keep at most a window of
+// records in flight (appended, not yet delivered), given in percent of what
+// one buffer holds (by bytes and by slots). A window of 100 % can never make
+// the filling buffer refuse an append, but leaves the worker idle while the
+// producers refill a buffer to its high-water mark; 150 % keeps it busy, and
+// an append is refused only if the worker stalls between its last delivery
+// and the next swap. Refusals are counted and reported. Each iteration lasts
+// until the next `batch` records are delivered, so the figures are those of
+// the steady stream, without its start or end. The raw cipher rate over the
+// same bytes, in calls of one buffer, is measured in the same run.
+
+constexpr std::size_t videoFrame = 64 * 1024;
+constexpr std::size_t audioFrame = 1024;
+
+struct StreamCounters {
+    std::atomic<std::int64_t> inFlight{0};
+    std::atomic<std::uint64_t> delivered{0};
+    std::atomic<std::uint64_t> refused{0};
+};
+StreamCounters streamCounters;
+
+std::int32_t TELVAR_CALLBACK streamRecord(INetworkCamera*, const std::uint8_t*, std::uint32_t,
+                                          Telvar::ArgWord, Telvar::ArgWord, Telvar::ArgWord,
+                                          Telvar::AudioFrameInfo*, Telvar::ArgWord) {
+    streamCounters.inFlight.fetch_sub(1, std::memory_order_relaxed);
+    streamCounters.delivered.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
+
+std::int32_t TELVAR_CALLBACK streamVideoRecord(INetworkCamera* device, const std::uint8_t* data,
+                                               std::uint32_t length, Telvar::ArgWord v1,
+                                               Telvar::ArgWord v2, Telvar::ArgWord v3,
+                                               Telvar::VideoFrameInfo*, Telvar::ArgWord v4,
+                                               Telvar::ArgWord) {
+    return streamRecord(device, data, length, v1, v2, v3, nullptr, v4);
+}
+
+// Takes room for one more record in flight, if the window has it.
+bool takeRoom(std::int64_t window) {
+    std::int64_t now = streamCounters.inFlight.load(std::memory_order_relaxed);
+    while (now < window)
+        if (streamCounters.inFlight.compare_exchange_weak(now, now + 1, std::memory_order_relaxed))
+            return true;
+    return false;
+}
+
+// The best of a few raw cipher runs over `bytes`, in calls of one buffer.
+double rawSeconds(std::size_t bytes, std::size_t bufferBytes) {
+    std::vector<std::uint8_t> in(bufferBytes, 0x5A), out(bufferBytes);
+    const std::uint8_t key[32] = {1};
+    const std::uint8_t counterBlock[16] = {};
+    EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-CTR", nullptr);
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    double best = 0;
+    if (cipher != nullptr && context != nullptr &&
+        EVP_EncryptInit_ex(context, cipher, nullptr, key, counterBlock) == 1) {
+        for (int run = 0; run < 5; ++run) {
+            const Clock::time_point start = Clock::now();
+            for (std::size_t done = 0; done < bytes; done += bufferBytes) {
+                int written = 0;
+                EVP_EncryptUpdate(context, out.data(), &written, in.data(),
+                                  static_cast<int>(std::min(bufferBytes, bytes - done)));
+            }
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (run == 0 || seconds < best) best = seconds;
+        }
+    }
+    EVP_CIPHER_CTX_free(context);
+    EVP_CIPHER_free(cipher);
+    return best;
+}
+
+// Args: buffer size in KiB, window in percent of one buffer.
+template <bool Video>
+void BM_SustainedStream(benchmark::State& state) {
+    const int sizeKB = static_cast<int>(state.range(0));
+    const std::size_t frameBytes = Video ? videoFrame : audioFrame;
+    const std::uint64_t batch = Video ? 1024 : 65536;
+    const std::size_t bufferBytes = static_cast<std::size_t>(sizeKB) * 1024;
+    const auto bufferRecords = static_cast<std::int64_t>(
+        std::min(bufferBytes / recordSpace(frameBytes), bufferBytes / 5120));
+    const std::int64_t window = bufferRecords * state.range(1) / 100;
+    const double raw = rawSeconds(batch * frameBytes, bufferBytes);
+
+    Telvar::PluginMan* manager = Telvar::PluginMan::get_instance();
+    manager->EncEngineInit(sizeKB, 0);
+    manager->EncSetPublicKeys({});
+    Telvar::PluginMan::WrappedKeyList pairs;
+    manager->EncGenerateNewAESKey(pairs);
+    streamCounters.inFlight = 0;
+    streamCounters.delivered = 0;
+    streamCounters.refused = 0;
+    Telvar::CNetCamera devices[2] = {{nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}};
+    std::atomic<bool> stop{false};
+    const std::vector<std::uint8_t> frame(frameBytes, 0x5A);
+    std::vector<std::thread> producers;
+    for (Telvar::CNetCamera& device : devices) {
+        device.videoClbk = &streamVideoRecord;
+        device.audioClbk = &streamRecord;
+        producers.emplace_back([&] {
+            Telvar::VideoFrameInfo videoInfo{};
+            Telvar::AudioFrameInfo audioInfo{};
+            const auto length = static_cast<std::uint32_t>(frame.size());
+            while (!stop.load(std::memory_order_relaxed)) {
+                if (!takeRoom(window)) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                // The entries the trampolines call, so that refusals show.
+                const std::int32_t taken =
+                    Video ? Telvar::EncPushVideo(&device, frame.data(), length, 0, 1, 2,
+                                                 &videoInfo, 3, -1, 4)
+                          : Telvar::EncPushAudio(&device, frame.data(), length, 1, 2, 3,
+                                                 &audioInfo, -1, 4);
+                if (taken != 0) {
+                    streamCounters.refused.fetch_add(1, std::memory_order_relaxed);
+                    streamCounters.inFlight.fetch_sub(1, std::memory_order_relaxed);
+                }
+            }
+        });
+    }
+
+    const auto deliveredBy = [](std::uint64_t target) {
+        while (streamCounters.delivered.load(std::memory_order_relaxed) < target)
+            std::this_thread::yield();
+        return Clock::now();
+    };
+    std::uint64_t target = 2 * batch;  // the stream settles first
+    Clock::time_point last = deliveredBy(target);
+    double streamed = 0;
+    for (auto _ : state) {
+        target += batch;
+        const Clock::time_point now = deliveredBy(target);
+        const double seconds = std::chrono::duration<double>(now - last).count();
+        state.SetIterationTime(seconds);
+        streamed += seconds;
+        last = now;
+    }
+    stop = true;
+    for (std::thread& producer : producers) producer.join();
+    Telvar::PluginMan::free_instance();
+
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * batch * frameBytes));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * batch));
+    state.counters["raw_ratio"] = raw * static_cast<double>(state.iterations()) / streamed;
+    state.counters["refused"] = static_cast<double>(streamCounters.refused.load());
+    state.counters["buffer_KiB"] = sizeKB;
+}
+BENCHMARK_TEMPLATE(BM_SustainedStream, true)
+    ->Name("BM_SustainedVideo64K")
+    ->Args({4096, 100})
+    ->Args({4096, 150})
+    ->Args({8192, 150})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SustainedStream, false)
+    ->Name("BM_SustainedAudio1K")
+    ->Args({4096, 150})
+    ->Args({8192, 150})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace Telvar {
 
@@ -75,6 +76,16 @@ BufferedData::BufferedData(std::uint32_t sizeKB)
 
 bool BufferedData::pastHighWater(std::uint64_t need) const {
     return need > byteHighWater || static_cast<std::int64_t>(lastSlot) >= slotHighWater;
+}
+
+void FrameCopy::complete(const std::uint8_t* data, std::uint32_t length) {
+    if (length != 0) std::memcpy(destination, data, length);
+    copying->fetch_sub(1, std::memory_order_release);
+}
+
+void BufferedData::awaitCopies() const {
+    // A copy takes as long as a memcpy of one frame.
+    while (copying.load(std::memory_order_acquire) != 0) std::this_thread::yield();
 }
 
 void BufferedData::clear() {

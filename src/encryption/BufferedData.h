@@ -2,6 +2,7 @@
 // payload, each described by one slot.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -56,6 +57,24 @@ struct PacketSlot {
     void release();
 };
 
+// A frame's place in a record buffer, reserved under the engine's buffer
+// lock and filled once the lock is released, so that appends on several
+// threads copy their frames at the same time. The worker waits for every
+// copy into a buffer before it encrypts the buffer.
+class FrameCopy {
+public:
+    FrameCopy() = default;
+    FrameCopy(std::uint8_t* destination, std::atomic<std::uint32_t>& copying)
+        : destination(destination), copying(&copying) {}
+
+    // Copies the frame to its place and tells the buffer it is there.
+    void complete(const std::uint8_t* data, std::uint32_t length);
+
+private:
+    std::uint8_t* destination = nullptr;
+    std::atomic<std::uint32_t>* copying = nullptr;
+};
+
 class BufferedData {
 public:
     // sizeKB KiB of zeroed payload and one slot for every 5 KiB.
@@ -66,6 +85,8 @@ public:
     bool pastHighWater(std::uint64_t need) const;
     // Releases every filled slot and makes the buffer empty.
     void clear();
+    // Returns once every frame copy reserved in the buffer is complete.
+    void awaitCopies() const;
 
     bool inUse = false;
     std::uint32_t bytesUsed = 0;
@@ -74,6 +95,8 @@ public:
     std::vector<std::uint8_t> payload;
     std::vector<PacketSlot> slots;
     std::int32_t lastSlot = -1;
+    // Reserved frame copies not yet complete; raised under the buffer lock.
+    std::atomic<std::uint32_t> copying{0};
 };
 
 }  // namespace Telvar

@@ -57,11 +57,14 @@ void EncryptionEngine::run() {
     const std::chrono::milliseconds period(waitPeriodMs == 0 ? longestWaitMs : waitPeriodMs);
     std::unique_lock<std::mutex> wait(waitLock);
     while (running) {
-        // A notification, the time-out and a spurious wake-up all lead to
-        // the same look at the filling buffer.
-        wakeUp.wait_for(wait, period);
+        // A wake-up asked for while the worker was in a pass is kept, so that
+        // a buffer past its high-water mark waits for no time-out.
+        wakeUp.wait_for(wait, period, [this] {
+            return !running || wakeRequested.load(std::memory_order_relaxed);
+        });
         {
             std::lock_guard<std::mutex> buffers(bufferLock);
+            wakeRequested.store(false, std::memory_order_relaxed);
             if (filling->bytesUsed == 0) continue;
             std::swap(filling, draining);
             draining->inUse = true;
@@ -72,6 +75,7 @@ void EncryptionEngine::run() {
 }
 
 bool EncryptionEngine::runPass() {
+    draining->awaitCopies();
     rekeyIfDue();
     const std::shared_ptr<AES_Setting> key = std::atomic_load(&currentKey);
     if (!cipherCtx.started() && !cipherCtx.start(key->key.data(), key->iv.data())) return false;

@@ -48,11 +48,12 @@ public:
 
     // --- the append side, used by the media entries under appendLock() ---
     std::mutex& appendLock() { return bufferLock; }
-    // Reserves the header space and copies the frame into the filling buffer,
-    // filling the new slot's common fields. The aligned length, or -1 when
-    // the record does not fit or no media key exists yet.
-    std::int32_t addRecord(const std::uint8_t* data, std::uint32_t length, bool withKeyPackage,
-                           PassArgs passArgs, INetworkCamera* source, ArgWord tailArg);
+    // Reserves the header space and the frame's place in the filling buffer
+    // and fills the new slot's common fields; `copy` then takes the frame
+    // there once appendLock() is released. The aligned length, or -1 when the
+    // record does not fit or no media key exists yet.
+    std::int32_t addRecord(std::uint32_t length, bool withKeyPackage, PassArgs passArgs,
+                           INetworkCamera* source, ArgWord tailArg, FrameCopy& copy);
     // The slot addRecord has just filled.
     PacketSlot& appendedSlot() { return filling->slots[filling->lastSlot]; }
     // While true every video record carries the key package.
@@ -87,6 +88,9 @@ private:
     bool running = true;  // under waitLock
     std::mutex waitLock;
     std::condition_variable wakeUp;
+    // Set with each notification of wakeUp (under bufferLock), cleared when
+    // the worker looks at the filling buffer.
+    std::atomic<bool> wakeRequested{false};
     std::mutex keyLock;
     std::atomic<bool> includeKeyPackage{true};
 };

@@ -2,7 +2,6 @@
 // the engine instance they reach it through.
 #include "encryption/MediaEntries.h"
 
-#include <cstring>
 #include <new>
 #include <optional>
 #include <shared_mutex>
@@ -21,14 +20,21 @@ namespace {
 std::shared_mutex entryGate;
 
 // Runs `append` under the buffer lock of the engine, or answers -1 when
-// there is none. Nothing in `append` throws once its record is appended.
+// there is none; `append` reserves the record and fills its slot, and the
+// frame is copied after the lock is let go. Nothing in `append` throws once
+// its record is appended.
 template <typename Append>
-std::int32_t withEngine(Append&& append) {
+std::int32_t withEngine(const std::uint8_t* data, std::uint32_t length, Append&& append) {
     std::shared_lock<std::shared_mutex> gate(entryGate);
     EncryptionEngine* engine = encEngineInstance.load(std::memory_order_acquire);
     if (engine == nullptr) return -1;
-    std::lock_guard<std::mutex> buffers(engine->appendLock());
-    return append(*engine);
+    FrameCopy copy;
+    {
+        std::lock_guard<std::mutex> buffers(engine->appendLock());
+        if (append(*engine, copy) < 0) return -1;
+    }
+    copy.complete(data, length);
+    return 0;
 }
 
 }  // namespace
@@ -39,9 +45,9 @@ void withdrawEncEngineInstance(EncryptionEngine* engine) {
     std::unique_lock<std::shared_mutex> drained(entryGate);
 }
 
-std::int32_t EncryptionEngine::addRecord(const std::uint8_t* data, std::uint32_t length,
-                                         bool withKeyPackage, PassArgs passArgs,
-                                         INetworkCamera* source, ArgWord tailArg) {
+std::int32_t EncryptionEngine::addRecord(std::uint32_t length, bool withKeyPackage,
+                                         PassArgs passArgs, INetworkCamera* source,
+                                         ArgWord tailArg, FrameCopy& copy) {
     // Header lengths and the passes need a key: until the first one, no
     // record is taken.
     const std::shared_ptr<AES_Setting> key = std::atomic_load(&currentKey);
@@ -52,14 +58,18 @@ std::int32_t EncryptionEngine::addRecord(const std::uint8_t* data, std::uint32_t
                                      ? EncFormat::keyHeaderLength(key->keyPackage.size())
                                      : EncFormat::plainHeaderLength;
     const std::uint64_t need = buffer.bytesUsed + header + alignedLength;
-    if (buffer.pastHighWater(need)) wakeUp.notify_one();
+    if (buffer.pastHighWater(need)) {
+        wakeRequested.store(true, std::memory_order_relaxed);
+        wakeUp.notify_one();
+    }
     if (need > buffer.payload.size() ||
         static_cast<std::size_t>(buffer.lastSlot + 1) == buffer.slots.size())
         return -1;
 
     PacketSlot& slot = buffer.slots[++buffer.lastSlot];
     const std::uint32_t offset = buffer.bytesUsed + static_cast<std::uint32_t>(header);
-    if (length != 0) std::memcpy(buffer.payload.data() + offset, data, length);
+    buffer.copying.fetch_add(1, std::memory_order_relaxed);
+    copy = FrameCopy(buffer.payload.data() + offset, buffer.copying);
     buffer.bytesUsed = static_cast<std::uint32_t>(need);
     slot.source = source;
     slot.tailArg = tailArg;
@@ -79,10 +89,10 @@ std::int32_t EncPushVideo(INetworkCamera* device, const std::uint8_t* data, std:
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    return withEngine([&](EncryptionEngine& engine) {
+    return withEngine(data, length, [&](EncryptionEngine& engine, FrameCopy& frame) {
         const bool withKey = info->words[0] == 1 || engine.keyPackageWindow() ||
                              info->words[VideoFlagWord] == 8;
-        if (engine.addRecord(data, length, withKey, PassArgs{v1, v2}, device, tailArg) < 0)
+        if (engine.addRecord(length, withKey, PassArgs{v1, v2}, device, tailArg, frame) < 0)
             return -1;
         PacketSlot& slot = engine.appendedSlot();
         slot.kind = withKey ? PacketKind::VideoWithKey : PacketKind::Video;
@@ -96,8 +106,8 @@ std::int32_t EncPushVideo(INetworkCamera* device, const std::uint8_t* data, std:
 std::int32_t EncPushAudio(INetworkCamera* device, const std::uint8_t* data, std::uint32_t length,
                           ArgWord v1, ArgWord v2, ArgWord v3, AudioFrameInfo* info,
                           std::int32_t importId, ArgWord tailArg) {
-    return withEngine([&](EncryptionEngine& engine) {
-        if (engine.addRecord(data, length, true, PassArgs{v1, v2}, device, tailArg) < 0)
+    return withEngine(data, length, [&](EncryptionEngine& engine, FrameCopy& frame) {
+        if (engine.addRecord(length, true, PassArgs{v1, v2}, device, tailArg, frame) < 0)
             return -1;
         PacketSlot& slot = engine.appendedSlot();
         slot.kind = PacketKind::AudioWithKey;
@@ -112,8 +122,8 @@ std::int32_t EncPushAudio(INetworkCamera* device, const std::uint8_t* data, std:
 std::int32_t EncPushMetaData(INetworkCamera* device, const std::uint8_t* data,
                              std::uint32_t length, ArgWord v1, ArgWord v2, ArgWord v3, ArgWord v4,
                              std::int32_t importId, ArgWord tailArg) {
-    return withEngine([&](EncryptionEngine& engine) {
-        if (engine.addRecord(data, length, true, PassArgs{v1, v2}, device, tailArg) < 0)
+    return withEngine(data, length, [&](EncryptionEngine& engine, FrameCopy& frame) {
+        if (engine.addRecord(length, true, PassArgs{v1, v2}, device, tailArg, frame) < 0)
             return -1;
         PacketSlot& slot = engine.appendedSlot();
         slot.kind = PacketKind::MetaDataWithKey;

@@ -120,9 +120,9 @@ protected:
     // Appends a metadata frame that crosses the byte high-water mark of a
     // buffer holding little else, so the worker runs a pass now.
     void flush();
-    // Waits until `count` records were delivered. A wake-up that came while
-    // the worker was not waiting is lost, so every 20 ms this repeats it with
-    // an append that is too large to be taken.
+    // Waits until `count` records were delivered. A wake-up that comes just
+    // as the worker starts to wait can still be missed, so every 20 ms this
+    // repeats it with an append that is too large to be taken.
     bool awaitDeliveries(std::size_t count);
     // The frames the deliveries decrypt to, for recipient key 0.
     std::vector<std::vector<std::uint8_t>> openAll(const std::vector<Delivery>& records,

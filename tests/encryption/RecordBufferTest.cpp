@@ -79,6 +79,21 @@ TEST_F(EngineTest, AppendPastEightyPercentOfTheBytesWakesTheWorkerAndStillFits) 
     EXPECT_EQ(opened[1], frameOf(100000, 2));
 }
 
+// A wake-up asked for while the worker is in a pass is kept: with no wait
+// period and nothing appended afterwards, the buffer that crossed its mark
+// is still taken at once.
+TEST_F(EngineTest, AWakeUpDuringAPassIsNotLost) {
+    startEngine(500);
+    deliveries().setHook([this] { gate.wait(); });
+    flush();
+    ASSERT_TRUE(awaitDeliveries(1));  // the worker is held in the callback
+    ASSERT_EQ(pushMetaData(frameOf(420000, 2)), 0);  // past the mark: wakes nobody waiting
+    gate.open();
+    // No further append repeats the wake-up here.
+    ASSERT_TRUE(deliveries().waitFor(2));
+    EXPECT_EQ(openAll(deliveries().snapshot())[1], frameOf(420000, 2));
+}
+
 TEST_F(EngineTest, LargestFrameThatFitsFillsTheBufferExactly) {
     startEngine();
     EXPECT_EQ(pushAudio(frameOf(65536 - 320 + 1, 1)), -1);
