@@ -2,6 +2,7 @@
 // makes keys and changes recipients, and then destroys the engine with the
 // media still flowing. Meant for the ThreadSanitizer build.
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 #include <utility>
@@ -122,7 +123,9 @@ TEST_F(MediaStressTest, EveryRecordDeliveredAcrossKeysRecipientsAndShutDownOpens
             for (std::uint32_t seq = 0; !stop.load();) {
                 if (budget.fetch_sub(1) <= 0) {
                     budget.fetch_add(1);
-                    std::this_thread::yield();
+                    // Sleep rather than spin: spinning threads can starve the
+                    // engine's worker on a loaded machine.
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
                     continue;
                 }
                 const Frame frame = frameAt(thread, seq);
@@ -146,7 +149,7 @@ TEST_F(MediaStressTest, EveryRecordDeliveredAcrossKeysRecipientsAndShutDownOpens
     }
     budget += 10 * framesPerRound;
     destroyManager();  // while the plug-in threads push on
-    while (budget.load() > 0) std::this_thread::yield();
+    while (budget.load() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     stop = true;
     for (std::thread& thread : threads) thread.join();
 
