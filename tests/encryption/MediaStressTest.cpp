@@ -20,10 +20,12 @@ using Telvar::ArgWord;
 constexpr int pluginThreads = 4;
 constexpr int deviceCount = 3;
 constexpr int keyRounds = 20;
-// Frames the plug-in threads push under each key, and the records to see
-// before the host moves on.
-constexpr int framesPerRound = 400;
-constexpr std::size_t recordsPerRound = 40;
+// Frames the plug-in threads push under each key, in batches that fit the
+// engine's buffer (128 KiB: 25 slots), so that none is refused however the
+// worker is scheduled and each one is delivered.
+constexpr int batchesPerRound = 2;
+constexpr int framesPerBatch = 20;
+constexpr std::size_t recordsPerRound = batchesPerRound * framesPerBatch;
 
 // What frame `seq` of a plug-in thread is: the trampoline, the device, its
 // length and bytes. Video, audio and metadata in turn, every fifth an import.
@@ -141,13 +143,15 @@ TEST_F(MediaStressTest, EveryRecordDeliveredAcrossKeysRecipientsAndShutDownOpens
     for (int round = 0; round < keyRounds && !HasFailure(); ++round) {
         setRecipients(recipientLists[static_cast<std::size_t>(round) % recipientLists.size()]);
         newKey();
-        budget += framesPerRound;
-        EXPECT_TRUE(deliveries().waitFor(recordsPerRound));
+        for (int batch = 1; batch <= batchesPerRound; ++batch) {
+            budget += framesPerBatch;
+            EXPECT_TRUE(deliveries().waitFor(static_cast<std::size_t>(batch * framesPerBatch)));
+        }
         const std::vector<Delivery> records = deliveries().take();
         delivered += records.size();
         verify(records);
     }
-    budget += 10 * framesPerRound;
+    budget += 10 * framesPerBatch;
     destroyManager();  // while the plug-in threads push on
     while (budget.load() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     stop = true;
