@@ -35,24 +35,11 @@ constexpr std::size_t longestCredential = 255;
 }  // namespace
 
 int PluginMan::changePasswordCommand(const RequestParams& params, DeplReply& reply) {
-    std::string brand, model, user, password, ip, newPassword;
-    std::uint32_t port = 0;  // when the request names none
-    for (const auto& [name, value] : params) {
-        if (name == "brand")
-            brand = value;
-        else if (name == "model")
-            model = value;
-        else if (name == "username")
-            user = value;
-        else if (name == "password")
-            password = value;
-        else if (name == "IP")
-            ip = value;
-        else if (name == "newPassword")
-            newPassword = value;
-        else if (name == "port")
-            port = static_cast<std::uint32_t>(leadingInteger(value));
-    }
+    DeviceRequest request;
+    std::string newPassword;
+    for (const auto& [name, value] : params)
+        if (!readDeviceRequest(name, value, request) && name == "newPassword") newPassword = value;
+    const auto& [brand, model, user, password, ip, port] = request;
     if (brand.empty() || model.empty() || ip.empty())
         return errorReply(reply, 400, "invalid_data", DevResult::InvalidData);
 
@@ -62,7 +49,8 @@ int PluginMan::changePasswordCommand(const RequestParams& params, DeplReply& rep
         return errorReply(reply, 400, "invalid_data", DevResult::InvalidData);
 
     const std::string description =
-        writeDeviceDescription({1234, mapped.vendor, mapped.deviceClass, user, password, port, ip});
+        writeDeviceDescription({1234, mapped.vendor, mapped.deviceClass, user, password,
+                                static_cast<std::uint32_t>(port), ip});
     std::string error;
     INetworkCamera* created = NDeviceCreateJSON(description, error);
     if (created == nullptr)

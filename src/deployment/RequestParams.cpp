@@ -66,4 +66,22 @@ std::int32_t leadingInteger(const std::string& text) {
     return static_cast<std::int32_t>(value);
 }
 
+bool readDeviceRequest(const std::string& name, const std::string& value, DeviceRequest& device) {
+    if (name == "brand")
+        device.brand = value;
+    else if (name == "model")
+        device.model = value;
+    else if (name == "username")
+        device.user = value;
+    else if (name == "password")
+        device.password = value;
+    else if (name == "IP")
+        device.ip = value;
+    else if (name == "port")
+        device.port = leadingInteger(value);
+    else
+        return false;
+    return true;
+}
+
 }  // namespace Telvar

@@ -17,4 +17,15 @@ PluginMan::RequestParams parseRequestParams(const char* request);
 // 0 when it does not start so; held to the 32-bit range.
 std::int32_t leadingInteger(const std::string& text);
 
+// The device a "ChangePassword" or "UpgradeStart" request names; "port" is 0
+// when the request has none.
+struct DeviceRequest {
+    std::string brand, model, user, password, ip;
+    std::int32_t port = 0;
+};
+
+// Takes one parameter into `device` when it names the device; false for any
+// other parameter.
+bool readDeviceRequest(const std::string& name, const std::string& value, DeviceRequest& device);
+
 }  // namespace Telvar

@@ -89,26 +89,16 @@ std::int32_t awaitReport(UpgradeSession& session, std::unique_lock<std::mutex>& 
 
 int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8_t* payload,
                                    int payloadSize, DeplReply& reply) {
-    std::string brand, model, user, password, ip;
-    std::int32_t port = 0, fileSize = 0, chunkSize = 0;
+    DeviceRequest request;
+    std::int32_t fileSize = 0, chunkSize = 0;
     for (const auto& [name, value] : params) {
-        if (name == "brand")
-            brand = value;
-        else if (name == "model")
-            model = value;
-        else if (name == "username")
-            user = value;
-        else if (name == "password")
-            password = value;
-        else if (name == "IP")
-            ip = value;
-        else if (name == "port")
-            port = leadingInteger(value);
-        else if (name == "filesize")
+        if (readDeviceRequest(name, value, request)) continue;
+        if (name == "filesize")
             fileSize = leadingInteger(value);
         else if (name == "chunkSize")
             chunkSize = leadingInteger(value);
     }
+    auto& [brand, model, user, password, ip, port] = request;
     if (brand.empty() || model.empty() || user.empty() || ip.empty())
         return errorReply(reply, 400, "invalid_data", DevResult::InvalidData);
     const MappedBrand target = upgradeTarget(*this, brand, model, port);
