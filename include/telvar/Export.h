@@ -14,6 +14,14 @@
 #  define TELVAR_API __attribute__((visibility("default")))
 #endif
 
+// Internal members of an exported class: kept out of the ELF export table.
+// MinGW exports a dllexport class whole, so there it marks nothing.
+#if defined(_WIN32)
+#  define TELVAR_LOCAL
+#else
+#  define TELVAR_LOCAL __attribute__((visibility("hidden")))
+#endif
+
 // Callbacks that plug-ins call into the library (and that the library calls in
 // the host) use the standard callback convention: the callee removes the
 // arguments on 32-bit x86. Elsewhere the platform has one convention only.
