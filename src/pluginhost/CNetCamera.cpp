@@ -36,6 +36,11 @@ bool sameIgnoringCase(const char* a, const char* b) {
     return *a == *b;
 }
 
+// Plug-ins declare 32-bit results; on a 64-bit target the upper half of the
+// result word is whatever the register held, so a result is judged by its
+// low half alone. The word itself goes back to the host unchanged.
+std::int32_t resultCode(ArgWord result) { return static_cast<std::int32_t>(result); }
+
 constexpr ArgWord tourSubCommand18 = 18;
 constexpr ArgWord tourSubCommand17 = 17;
 
@@ -87,7 +92,7 @@ CNetCamera::Word CNetCamera::GetDeviceInformation(std::string& info1, std::strin
                                                   std::string& info5) {
     char b1[100] = "", b2[100] = "", b3[100] = "", b4[100] = "", b5[2048] = "";
     const Word result = devInterf->GetDeviceInformation(b1, b2, b3, b4, b5, deviceHandle);
-    if (result == DevResult::Success) {
+    if (resultCode(result) == DevResult::Success) {
         takeReply(info1, b1);
         takeReply(info2, b2);
         takeReply(info3, b3);
@@ -303,7 +308,7 @@ CNetCamera::Word CNetCamera::GetVideoChannelIdx(Word a1) {
 CNetCamera::Word CNetCamera::GetVideoChannelName(std::string& name) {
     char buffer[256] = "";
     const Word result = devInterf->GetVideoChannelName(buffer, deviceHandle);
-    if (result == DevResult::Success) takeReply(name, buffer);
+    if (resultCode(result) == DevResult::Success) takeReply(name, buffer);
     return result;
 }
 
@@ -359,7 +364,7 @@ CNetCamera::Word CNetCamera::SendAudioLocal(Word a1, Word a2, Word a3, Word a4, 
 
 // Only these codes have a name; any other, a failure code included, has none.
 const char* CNetCamera::GetCodec(Word a1) {
-    switch (devInterf->GetCodec(a1, deviceHandle)) {
+    switch (resultCode(devInterf->GetCodec(a1, deviceHandle))) {
     case 4: return "MPEG4";
     case 6: return "H264";
     case 8: return "JPEG";
@@ -383,7 +388,8 @@ CNetCamera::Word CNetCamera::SetCodec(const char* codec, Word a2) {
 CNetCamera::Word CNetCamera::Connect(Word a1) {
     if (deviceHandle == nullptr) return DevResult::InvalidData;
     const Word result = devInterf->Connect(deviceHandle, a1);
-    if (result != DevResult::Success && result != DevResult::NoAudioData)
+    const std::int32_t code = resultCode(result);
+    if (code != DevResult::Success && code != DevResult::NoAudioData)
         devInterf->Disconnect(deviceHandle, a1);
     return result;
 }

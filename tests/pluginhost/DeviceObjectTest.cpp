@@ -682,6 +682,39 @@ TEST_F(DeviceObjectTest, DeviceInformationFillsAllFiveOutputsOnlyOnSuccess) {
     for (const std::string& text : out) EXPECT_EQ(text, "before");
 }
 
+// --- 32-bit results --------------------------------------------------------------------
+
+// A plug-in's results are 32-bit values; on a 64-bit target the upper half of
+// the result word is whatever the register last held. Only the low half
+// decides; the word itself still goes back to the host unchanged.
+constexpr Word upperJunk = static_cast<Word>(0xDEADBEEF00000000ull);
+
+TEST_F(DeviceObjectTest, ResultsAreJudgedByTheirLow32Bits) {
+    for (const Word code : {Word{0}, Word{20}, Word{7}}) {
+        SCOPED_TRACE("Connect answering " + std::to_string(code));
+        log().clear();
+        setResult("Connect", upperJunk | code);
+        EXPECT_EQ(as<INetVideoEnc>(*camera).Connect(6), upperJunk | code);
+        const auto calls = log().snapshot();
+        EXPECT_EQ(calls.size(), code == 7 ? 2u : 1u) << "Disconnect only after a failure";
+    }
+
+    setResult("GetCodec", upperJunk | 6);
+    EXPECT_STREQ(as<INetVideoEnc>(*camera).GetCodec(1), "H264");
+
+    setReplyText("abc");
+    setResult("GetVideoChannelName", upperJunk);
+    std::string name = "before";
+    EXPECT_EQ(as<INetVideoChan>(*camera).GetVideoChannelName(name), upperJunk);
+    EXPECT_EQ(name, "abc");
+
+    setResult("GetDeviceInformation", upperJunk);
+    std::string out[5];
+    EXPECT_EQ(camera->GetDeviceInformation(out[0], out[1], out[2], out[3], out[4]), upperJunk);
+    EXPECT_EQ(out[0], "1abc");
+    EXPECT_EQ(out[4], "5abc");
+}
+
 // --- factories -------------------------------------------------------------------------
 
 TEST_F(DeviceObjectTest, FactorySettersPassACopyAndKeepNoReference) {
