@@ -7,12 +7,13 @@ set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
+source "$(dirname "$0")/apt.sh"
 
 packages=(cmake g++ ninja-build libboost-dev rapidjson-dev libssl-dev)
 if [ "${1:-}" != "build" ]; then
-  $SUDO dpkg --add-architecture i386
+  dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
   packages+=(pkg-config make libgtest-dev libbenchmark-dev
              gcc-multilib g++-multilib libssl-dev:i386 libboost-dev:i386 libgtest-dev:i386)
 fi
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${packages[@]}"
+apt_get update -q
+apt_get install -y -q --no-install-recommends "${packages[@]}"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds telvar.dll, its test plug-ins and test suites for 32-bit Windows
-# with mingw-w64 on a fresh Debian 12 machine, checks the DLL's exports and
-# runs the suites under Wine.
+# with mingw-w64 on a fresh Debian 12 machine and runs the suites under Wine
+# (the DLL's exports are compared with their checked-in list among them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -12,14 +12,15 @@ jobs="$(nproc)"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
+source .ci/apt.sh
 
 echo "=== packages ==="
 # Source packages come from the mirrors the machine already uses: deb-src is
 # added to the Types of its sources file.
 $SUDO sed -i 's/^Types: deb$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources
-$SUDO dpkg --add-architecture i386
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends \
+dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
+apt_get update -q
+apt_get install -y -q --no-install-recommends \
   cmake ninja-build make perl dpkg-dev \
   g++-mingw-w64-i686 wine wine32:i386 \
   libboost-dev rapidjson-dev googletest
@@ -33,9 +34,9 @@ if [ ! -f "${deps}/prefix/lib/libcrypto.a" ]; then
     cd "${deps}/src"
     # A suite may list a version whose description file its mirror lacks
     # while the tarball is there; the release's version serves otherwise.
-    apt-get source --download-only openssl || true
+    SUDO="" apt_get source --download-only openssl || true
     if ! ls openssl_*.orig.tar.gz > /dev/null 2>&1; then
-      apt-get source --download-only "openssl/$(. /etc/os-release && echo "${VERSION_CODENAME}")"
+      SUDO="" apt_get source --download-only "openssl/$(. /etc/os-release && echo "${VERSION_CODENAME}")"
     fi
     tarball="$(ls openssl_*.orig.tar.gz | sort -V | tail -n 1)"
     version="${tarball#openssl_}"
@@ -71,27 +72,6 @@ cmake -S "${root}" -B "${build}/telvar" -G Ninja \
   --toolchain "${root}/cmake/mingw-i686.cmake" \
   -DTELVAR_MINGW_DEPS="${deps}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "${build}/telvar" -j "${jobs}"
-
-echo "=== exports of telvar.dll ==="
-# The plain functions by their undecorated names; everything else exported is
-# the class interface of the library's namespace.
-exports="$(i686-w64-mingw32-objdump -p "${build}/telvar/bin/telvar.dll" |
-  sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk 'NR > 1 && NF { print $NF }')"
-plain="InitDeploymentClientWrapper ProcessDeploymentClientCommand FreeDeploymentClientWrapper"
-for name in ${plain}; do
-  if ! grep -qx "${name}" <<< "${exports}"; then
-    echo "telvar.dll does not export ${name} undecorated" >&2
-    exit 1
-  fi
-done
-foreign="$(grep -vxE "${plain// /|}" <<< "${exports}" | c++filt |
-  grep -vE '^((vtable|typeinfo|typeinfo name) for )?Telvar::' || true)"
-if [ -n "${foreign}" ]; then
-  echo "telvar.dll exports names outside its interface:" >&2
-  echo "${foreign}" >&2
-  exit 1
-fi
-echo "$(wc -l <<< "${exports}") exports, all of the interface"
 
 echo "=== tests under Wine ==="
 export WINEPREFIX="${build}/wine"
