@@ -162,35 +162,38 @@ public:
 
     // --- media trampolines: what the plug-in calls for every frame ----------
     // Each reads streamMask once, hands the frame to the host callback first
-    // and then to the engine, and answers 0.
+    // and then to the engine, and answers 0. noexcept: nothing unwinds from a
+    // host callback into the plug-in that delivered the frame.
     static std::int32_t TELVAR_CALLBACK onVideo(INetworkCamera* device, const std::uint8_t* data,
                                                 std::uint32_t length, ArgWord v1, ArgWord v2,
                                                 ArgWord v3, VideoFrameInfo* info, ArgWord v4,
-                                                ArgWord v5);
+                                                ArgWord v5) noexcept;
     static std::int32_t TELVAR_CALLBACK onAudio(INetworkCamera* device, const std::uint8_t* data,
                                                 std::uint32_t length, ArgWord v1, ArgWord v2,
-                                                ArgWord v3, AudioFrameInfo* info, ArgWord v4);
+                                                ArgWord v3, AudioFrameInfo* info,
+                                                ArgWord v4) noexcept;
     static std::int32_t TELVAR_CALLBACK onMetaData(INetworkCamera* device,
                                                    const std::uint8_t* data, std::uint32_t length,
                                                    ArgWord v1, ArgWord v2, ArgWord v3, ArgWord v4,
-                                                   ArgWord v5);
+                                                   ArgWord v5) noexcept;
     static std::int32_t TELVAR_CALLBACK onImportVideo(INetworkCamera* device,
                                                       const std::uint8_t* data,
                                                       std::uint32_t length, ArgWord v1,
                                                       ArgWord v2, ArgWord v3,
                                                       VideoFrameInfo* info, ArgWord v4,
-                                                      std::int32_t importId, ArgWord v5);
+                                                      std::int32_t importId, ArgWord v5) noexcept;
     static std::int32_t TELVAR_CALLBACK onImportAudio(INetworkCamera* device,
                                                       const std::uint8_t* data,
                                                       std::uint32_t length, ArgWord v1,
                                                       ArgWord v2, ArgWord v3,
                                                       AudioFrameInfo* info, std::int32_t importId,
-                                                      ArgWord v4);
+                                                      ArgWord v4) noexcept;
     static std::int32_t TELVAR_CALLBACK onImportMetaData(INetworkCamera* device,
                                                          const std::uint8_t* data,
                                                          std::uint32_t length, ArgWord v1,
                                                          ArgWord v2, ArgWord v3, ArgWord v4,
-                                                         std::int32_t importId, ArgWord v5);
+                                                         std::int32_t importId,
+                                                         ArgWord v5) noexcept;
 
     // --- media routing state (read by the engine) --------------------------
     std::atomic<VideoClbk> videoClbk{nullptr};
