@@ -242,6 +242,17 @@ const RouteCase routeCases[] = {
     {"encrypted imported audio, mask 0", Kind::ImportAudio, 0, true, true, true},
     {"imported metadata, host bit", Kind::ImportMetaData, 0x4, true, false, true},
     {"imported metadata, engine bit only", Kind::ImportMetaData, 0x400, true, false, false},
+    // With an engine bit set the host's delivery takes the engine path; its
+    // rules are the same.
+    {"video to host and engine", Kind::Video, 0x101, true, false, true},
+    {"video without data, engine bit only", Kind::Video, 0x100, false, false, true},
+    {"audio to host and engine", Kind::Audio, 0x202, true, false, true},
+    {"encrypted audio, host and engine bits", Kind::Audio, 0x202, true, true, true},
+    {"imported video to host and engine", Kind::ImportVideo, 0x101, true, false, true},
+    {"encrypted imported video, engine bit only", Kind::ImportVideo, 0x100, true, true, true},
+    {"imported audio to host and engine", Kind::ImportAudio, 0x202, true, false, true},
+    {"encrypted imported audio, engine bit only", Kind::ImportAudio, 0x200, true, true, true},
+    {"imported metadata to host and engine", Kind::ImportMetaData, 0x404, true, false, true},
 };
 
 TEST_F(DeviceMediaTest, FramesReachTheHostByMaskAndBypassRules) {
