@@ -16,7 +16,7 @@ constexpr int deviceCount = 1000;
 constexpr std::uint32_t interfaceAddress = 0x0100000A;
 
 // Records never age during a run.
-std::time_t fixedLocalTime() { return 1700000000; }
+std::time_t fixedUtcTime() { return 1700000000; }
 
 template <std::size_t N>
 void setText(char (&field)[N], const char* text) {
@@ -116,7 +116,7 @@ void writeDirect(Telvar::JsonWriter& writer, const Telvar::ScanRecord& r) {
 }
 
 void ScanReply1000(benchmark::State& state) {
-    Telvar::platform::setClocksForTesting(nullptr, &fixedLocalTime);
+    Telvar::platform::setClocksForTesting(nullptr, &fixedUtcTime);
     Telvar::DeploymentContext context(nullptr);
     std::vector<char> body(1 << 20);
     context.getDevicesJson(body.data(), static_cast<int>(body.size()), interfaceAddress);

@@ -73,7 +73,7 @@ void writeFlag(JsonWriter& writer, const char* key, std::uint8_t value) {
 
 }  // namespace
 
-ScanTime scanClockNow() { return boost::posix_time::from_time_t(platform::localTimeNow()); }
+ScanTime scanClockNow() { return boost::posix_time::from_time_t(platform::utcTimeNow()); }
 
 AddressParts splitAddressText(const std::string& text) {
     AddressParts parts;

@@ -15,7 +15,9 @@ namespace Telvar {
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 using ScanTime = boost::posix_time::ptime;
 
-// The scan records' clock: local time, whole seconds.
+// The scan records' clock: calendar time in UTC, whole seconds. Not local
+// time, which jumps an hour at daylight-saving changes and would keep stale
+// records an hour too long or drop fresh ones.
 ScanTime scanClockNow();
 
 // The parts of a reported address text "host[:port][/prefix]".

@@ -9,19 +9,19 @@ namespace platform {
 
 namespace {
 
-std::time_t systemLocalTime() { return std::time(nullptr); }
+std::time_t systemUtcTime() { return std::time(nullptr); }
 
 std::atomic<std::uint64_t (*)()> fileTimeSource{&systemFileTime};
-std::atomic<std::time_t (*)()> localTimeSource{&systemLocalTime};
+std::atomic<std::time_t (*)()> utcTimeSource{&systemUtcTime};
 
 }  // namespace
 
 std::uint64_t fileTimeNow() { return fileTimeSource.load()(); }
-std::time_t localTimeNow() { return localTimeSource.load()(); }
+std::time_t utcTimeNow() { return utcTimeSource.load()(); }
 
-void setClocksForTesting(std::uint64_t (*fileTime)(), std::time_t (*localTime)()) {
+void setClocksForTesting(std::uint64_t (*fileTime)(), std::time_t (*utcTime)()) {
     fileTimeSource.store(fileTime != nullptr ? fileTime : &systemFileTime);
-    localTimeSource.store(localTime != nullptr ? localTime : &systemLocalTime);
+    utcTimeSource.store(utcTime != nullptr ? utcTime : &systemUtcTime);
 }
 
 }  // namespace platform

@@ -49,10 +49,11 @@ void setEnv(const char* name, const std::string& value);
 // --- clocks -------------------------------------------------------------
 // System time in 100 ns units since 1601-01-01 UTC.
 std::uint64_t fileTimeNow();
-// Local calendar time, whole seconds.
-std::time_t localTimeNow();
+// Calendar time in UTC, whole seconds since 1970-01-01: a clock that does not
+// jump at daylight-saving changes.
+std::time_t utcTimeNow();
 // Tests replace the clocks; null restores the system's.
-void setClocksForTesting(std::uint64_t (*fileTime)(), std::time_t (*localTime)());
+void setClocksForTesting(std::uint64_t (*fileTime)(), std::time_t (*utcTime)());
 
 // --- IPv4 ---------------------------------------------------------------
 // Strict dotted decimal (four decimal parts) to network byte order.

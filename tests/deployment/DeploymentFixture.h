@@ -19,7 +19,7 @@
 
 namespace deploytest {
 
-// The local clock of the scan records, set by the test.
+// The UTC clock of the scan records, set by the test.
 class FakeClock {
 public:
     FakeClock() { Telvar::platform::setClocksForTesting(nullptr, &read); }
