@@ -98,18 +98,21 @@ public:
                           int contentTypeSize, int* status, char* auxText, int auxTextSize);
 
 private:
-    int blinkCommand(const RequestParams& params, DeplReply& reply);
-    int setAddressCommand(const RequestParams& params, DeplReply& reply);
-    int scanCommand(const RequestParams& params, DeplReply& reply);
-    int changePasswordCommand(const RequestParams& params, DeplReply& reply);
-    int upgradeStartCommand(const RequestParams& params, const std::uint8_t* payload,
-                            int payloadSize, DeplReply& reply);
-    int upgradeChunkCommand(const RequestParams& params, const std::uint8_t* payload,
-                            int payloadSize, DeplReply& reply);
+    TELVAR_LOCAL int blinkCommand(const RequestParams& params, DeplReply& reply);
+    TELVAR_LOCAL int setAddressCommand(const RequestParams& params, DeplReply& reply);
+    TELVAR_LOCAL int scanCommand(const RequestParams& params, DeplReply& reply);
+    TELVAR_LOCAL int changePasswordCommand(const RequestParams& params, DeplReply& reply);
+    TELVAR_LOCAL int upgradeStartCommand(const RequestParams& params, const std::uint8_t* payload,
+                                         int payloadSize, DeplReply& reply);
+    TELVAR_LOCAL int upgradeChunkCommand(const RequestParams& params, const std::uint8_t* payload,
+                                         int payloadSize, DeplReply& reply);
     // Takes a session out of the table (the caller holds upgradeLock); the
     // caller releases its device once the lock is let go.
-    std::shared_ptr<UpgradeSession> endUpgradeSession(std::uint32_t guid);
-    friend int TELVAR_CALLBACK onFwUploadStatus(void* context, int status, void* userData);
+    TELVAR_LOCAL std::shared_ptr<UpgradeSession> endUpgradeSession(std::uint32_t guid);
+    // Friends rather than members, which MinGW would export with the class.
+    friend void endOpenUpgradeSessions(PluginMan& manager);
+    friend int TELVAR_CALLBACK onFwUploadStatus(void* context, int status,
+                                                void* userData) noexcept;
 
 public:
 

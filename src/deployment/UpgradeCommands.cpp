@@ -71,17 +71,37 @@ int uploadFailure(PluginMan::DeplReply& reply, int status, bool chunkCommand) {
 
 ArgWord word(std::int32_t value) { return static_cast<ArgWord>(value); }
 
+// A chunk of a host's own data: a length that is not negative, and bytes
+// behind it.
+bool validPayload(const std::uint8_t* payload, int payloadSize) {
+    return payloadSize >= 0 && (payload != nullptr || payloadSize == 0);
+}
+
+// Marks the session's chunk in flight, under upgradeLock, before the device
+// is handed it: a plug-in may report from inside the call.
+void beginChunk(UpgradeSession& session) {
+    session.chunkInFlight = true;
+    session.done = false;
+    session.status = 0;
+}
+
 void sendChunk(UpgradeSession& session, const std::uint8_t* payload, int payloadSize,
                std::int32_t finalFlag, std::int32_t chunkNumber) {
     session.device->FirmwareUpgrade(reinterpret_cast<ArgWord>(payload), word(payloadSize),
                                     word(session.fileSize), word(finalFlag), word(chunkNumber));
 }
 
-// Waits for the device's report on the chunk just sent; no time limit.
+// Lets the session take chunks again when the device's call threw.
+void abandonChunk(UpgradeSession& session, std::mutex& upgradeLock) {
+    const std::lock_guard<std::mutex> table(upgradeLock);
+    session.chunkInFlight = false;
+}
+
+// Waits for the device's report on the chunk in flight; no time limit.
 // Returns holding `table` (the manager's upgradeLock).
 std::int32_t awaitReport(UpgradeSession& session, std::unique_lock<std::mutex>& table) {
     session.reported.wait(table, [&session] { return session.done; });
-    session.done = false;
+    session.chunkInFlight = false;
     return session.status;
 }
 
@@ -99,15 +119,14 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
             chunkSize = leadingInteger(value);
     }
     auto& [brand, model, user, password, ip, port] = request;
-    if (brand.empty() || model.empty() || user.empty() || ip.empty())
+    if (brand.empty() || model.empty() || user.empty() || ip.empty() ||
+        !validPayload(payload, payloadSize))
         return errorReply(reply, 400, "invalid_data", DevResult::InvalidData);
     const MappedBrand target = upgradeTarget(*this, brand, model, port);
 
-    // Declared before the locks they outlive: the session's lock is let go
-    // before an ended session's device is released.
+    // Declared before the lock it outlives.
     EndedUpgradeSessions ended;
     std::shared_ptr<UpgradeSession> session;
-    std::unique_lock<std::mutex> sending;
     std::uint32_t guid = 0;
     {
         // Swept devices are released once the table's lock is let go, before
@@ -120,8 +139,7 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
             UpgradeSession& running = *at->second;
             ++at;
             // A session whose chunk is on its way is not swept: its device is in use.
-            if (idle(running, now) && running.lock.try_lock()) {
-                running.lock.unlock();
+            if (idle(running, now) && !running.chunkInFlight) {
                 swept.add(endUpgradeSession(number));
                 continue;
             }
@@ -150,25 +168,35 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
         if (device == nullptr)
             return errorReply(reply, 501, "unsupported_device", DevResult::InvalidData);
 
+        const char* address = device->GetIPAddr();
         upgradeGuidCells.push_back(guid);
-        session = std::make_shared<UpgradeSession>(device, fileSize, &upgradeGuidCells.back());
-        // Held until the first chunk's report: a chunk command that guessed
-        // the number meanwhile finds the session busy. Never waits: the lock
-        // is new, and under upgradeLock a session's lock is only ever tried.
-        sending = std::unique_lock<std::mutex>(session->lock, std::try_to_lock);
+        session = std::make_shared<UpgradeSession>(device, address != nullptr ? address : "",
+                                                   fileSize, &upgradeGuidCells.back());
+        // In flight until the first chunk's report: a chunk command that
+        // guessed the number meanwhile finds the session busy.
+        beginChunk(*session);
         upgradeSessions.emplace(guid, session);
     }
 
-    session->device->SetFwUploadClbk(reinterpret_cast<ArgWord>(&onFwUploadStatus),
-                                     reinterpret_cast<ArgWord>(session->guid));
-    sendChunk(*session, payload, payloadSize, fileSize == chunkSize ? 1 : 0, 0);
+    try {
+        session->device->SetFwUploadClbk(reinterpret_cast<ArgWord>(&onFwUploadStatus),
+                                         reinterpret_cast<ArgWord>(session->guid));
+        sendChunk(*session, payload, payloadSize, fileSize == chunkSize ? 1 : 0, 0);
+    } catch (...) {
+        abandonChunk(*session, upgradeLock);
+        throw;
+    }
 
     std::unique_lock<std::mutex> table(upgradeLock);
     const std::int32_t status = awaitReport(*session, table);
-    if (status != 0 || session->ending)
+    if (status != 0 || session->ending) {
         ended.add(endUpgradeSession(guid));
-    else
+    } else {
         session->nextChunk = 2;
+        // Idle from now on like a session whose chunk command finished: a
+        // tool that stops after the first chunk leaves it to the sweep.
+        session->lastActivity = platform::fileTimeNow();
+    }
     table.unlock();
 
     if (status != 0) return uploadFailure(reply, status, false);
@@ -191,36 +219,40 @@ int PluginMan::upgradeChunkCommand(const RequestParams& params, const std::uint8
         else if (name == "finalChunk")
             finalChunk = finalChunkValue(value);
     }
-    if (params.empty() || guidValue == 0 || chunkSize == 0)
+    if (params.empty() || guidValue == 0 || chunkSize == 0 || !validPayload(payload, payloadSize))
         return errorReply(reply, 400, "invalid_data", DevResult::InvalidData);
     const auto guid = static_cast<std::uint32_t>(guidValue);
 
     EndedUpgradeSessions ended;
     std::shared_ptr<UpgradeSession> session;
-    std::unique_lock<std::mutex> sending;
     {
         const std::lock_guard<std::mutex> table(upgradeLock);
         const auto found = upgradeSessions.find(guid);
         if (found == upgradeSessions.end() || found->second->ending)
             return errorReply(reply, 400, "wrong_upgradeGuid", DevResult::TooManyUpdates);
         session = found->second;
-        // Taken before the table's lock goes, so that no sweep or end comes
-        // between the look-up and the chunk.
-        sending = std::unique_lock<std::mutex>(session->lock, std::try_to_lock);
         if (chunkNumber != session->nextChunk) {
             // A chunk in flight keeps the device until its report: its
             // command ends the session then.
-            if (sending.owns_lock())
-                ended.add(endUpgradeSession(guid));
-            else
+            if (session->chunkInFlight)
                 session->ending = true;
+            else
+                ended.add(endUpgradeSession(guid));
             return errorReply(reply, 400, "wrong_chunk_number", DevResult::FileCorrupted);
         }
-        if (!sending.owns_lock())
+        if (session->chunkInFlight)
             return errorReply(reply, 500, "too_many_upgrade_in_progress", DevResult::Success);
+        // Marked before the table's lock goes, so that no sweep or end comes
+        // between the look-up and the chunk.
+        beginChunk(*session);
     }
 
-    sendChunk(*session, payload, payloadSize, finalChunk, chunkNumber);
+    try {
+        sendChunk(*session, payload, payloadSize, finalChunk, chunkNumber);
+    } catch (...) {
+        abandonChunk(*session, upgradeLock);
+        throw;
+    }
 
     std::unique_lock<std::mutex> table(upgradeLock);
     const std::int32_t status = awaitReport(*session, table);

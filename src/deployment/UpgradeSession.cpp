@@ -2,10 +2,23 @@
 #include "deployment/UpgradeSession.h"
 
 #include <cstdio>
+#include <map>
 
 #include "telvar/PluginMan.h"
 
 namespace Telvar {
+
+namespace {
+
+void releaseDevice(UpgradeSession& session) noexcept {
+    try {
+        session.device->Release();
+    } catch (...) {
+        // The session goes all the same; a throwing plug-in must not end the process.
+    }
+}
+
+}  // namespace
 
 std::shared_ptr<UpgradeSession> PluginMan::endUpgradeSession(std::uint32_t guid) {
     const auto found = upgradeSessions.find(guid);
@@ -15,44 +28,58 @@ std::shared_ptr<UpgradeSession> PluginMan::endUpgradeSession(std::uint32_t guid)
     return session;
 }
 
+void endOpenUpgradeSessions(PluginMan& manager) {
+    std::map<std::uint32_t, std::shared_ptr<UpgradeSession>> open;
+    {
+        const std::lock_guard<std::mutex> table(manager.upgradeLock);
+        open.swap(manager.upgradeSessions);
+    }
+    // With the lock let go: a plug-in may report from inside a release.
+    for (const auto& entry : open) releaseDevice(*entry.second);
+}
+
 void EndedUpgradeSessions::add(std::shared_ptr<UpgradeSession> session) {
     if (session != nullptr) sessions.push_back(std::move(session));
 }
 
 EndedUpgradeSessions::~EndedUpgradeSessions() {
-    for (const std::shared_ptr<UpgradeSession>& session : sessions) {
-        try {
-            session->device->Release();
-        } catch (...) {
-            // The session goes all the same; a throwing plug-in must not end the process.
-        }
-    }
+    for (const std::shared_ptr<UpgradeSession>& session : sessions) releaseDevice(*session);
 }
 
-int TELVAR_CALLBACK onFwUploadStatus(void* /*context*/, int status, void* userData) {
-    // The number first: the cell outlives its session, the session may not.
-    const auto* cell = static_cast<const std::uint64_t*>(userData);
-    const std::uint32_t guid = cell != nullptr ? static_cast<std::uint32_t>(*cell) : 0;
-
-    PluginMan* manager = PluginMan::get_instance();
-    std::lock_guard<std::mutex> table(manager->upgradeLock);
-    const auto found = cell != nullptr ? manager->upgradeSessions.find(guid)
-                                       : manager->upgradeSessions.end();
-    if (found == manager->upgradeSessions.end()) {
-        std::fputs("user_data Test failed\n", stdout);
+int TELVAR_CALLBACK onFwUploadStatus(void* /*context*/, int status, void* userData) noexcept {
+    try {
+        // Never makes a manager: a report during or after the manager's
+        // destruction finds none.
+        std::unique_lock<std::mutex> alive;
+        PluginMan* const manager = liveManager(alive);
+        std::unique_lock<std::mutex> table;
+        UpgradeSession* session = nullptr;
+        if (manager != nullptr && userData != nullptr) {
+            table = std::unique_lock<std::mutex>(manager->upgradeLock);
+            // The number cell outlives its session, though not its manager.
+            const std::uint64_t number = *static_cast<const std::uint64_t*>(userData);
+            const auto guid = static_cast<std::uint32_t>(number);
+            const auto found = manager->upgradeSessions.find(guid);
+            if (found != manager->upgradeSessions.end()) session = found->second.get();
+        }
+        if (session == nullptr) {
+            std::fputs("user_data Test failed\n", stdout);
+            std::fflush(stdout);
+            return 1;
+        }
+        std::printf("Firmware Upload of %s: Error = %d\n", session->address.c_str(), status);
         std::fflush(stdout);
+        // Only the first report on the chunk in flight counts: a repeated or
+        // late one must not answer for the next chunk.
+        if (session->chunkInFlight && !session->done) {
+            session->status = status;
+            session->done = true;
+            session->reported.notify_all();
+        }
         return 1;
+    } catch (...) {
+        return 1;  // nothing unwinds into the plug-in
     }
-    UpgradeSession& session = *found->second;
-    // The device is asked under the lock: no one releases it while the
-    // session is in the table and the lock is held.
-    const char* address = session.device->GetIPAddr();
-    std::printf("Firmware Upload of %s: Error = %d\n", address != nullptr ? address : "", status);
-    std::fflush(stdout);
-    session.status = status;
-    session.done = true;
-    session.reported.notify_all();
-    return 1;
 }
 
 }  // namespace Telvar

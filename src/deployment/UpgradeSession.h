@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "telvar/Export.h"
@@ -13,24 +15,32 @@
 
 namespace Telvar {
 
-// Every field but `lock` is read and written under PluginMan::upgradeLock.
+// Every field is read and written under PluginMan::upgradeLock.
 struct UpgradeSession {
-    UpgradeSession(INetworkCamera* device, std::int32_t fileSize, std::uint64_t* guid)
-        : device(device), fileSize(fileSize), guid(guid) {}
+    UpgradeSession(INetworkCamera* device, std::string address, std::int32_t fileSize,
+                   std::uint64_t* guid)
+        : device(device), address(std::move(address)), fileSize(fileSize), guid(guid) {}
     UpgradeSession(const UpgradeSession&) = delete;
     UpgradeSession& operator=(const UpgradeSession&) = delete;
     // Deletes the device object; releasing it is EndedUpgradeSessions' job.
     ~UpgradeSession() { delete device; }
 
     INetworkCamera* device;
+    // The device's address text, read once when the session was made: the
+    // upload callback logs it without calling into the plug-in, which may
+    // report while holding a lock of its own.
+    std::string address;
     std::int32_t nextChunk = 1;
     std::int32_t fileSize;
-    // Held by the command whose chunk is on its way. Taken only with try_lock
-    // under upgradeLock, so a held lock there means a chunk in flight.
-    std::mutex lock;
-    std::uint64_t lastActivity = 0;  // 100 ns units since 1601; 0 until a chunk command waited
+    // 100 ns units since 1601; 0 until a chunk succeeded or a chunk command
+    // waited.
+    std::uint64_t lastActivity = 0;
+    // A command has sent a chunk, or is about to, and waits for its report.
+    // Only then does a report count; a second chunk command is refused and
+    // the idle sweep leaves the session alone.
+    bool chunkInFlight = false;
     std::int32_t status = 0;
-    bool done = false;
+    bool done = false;  // the chunk in flight was reported
     // The session number's cell in PluginMan::upgradeGuidCells: the upload
     // callback's user data, valid after the session ended.
     std::uint64_t* guid;
@@ -43,8 +53,21 @@ struct UpgradeSession {
 };
 
 // The device's upload callback. Logs every report to standard output and
-// hands it to the waiting command; returns 1.
-int TELVAR_CALLBACK onFwUploadStatus(void* context, int status, void* userData);
+// hands one on the chunk in flight to the waiting command; returns 1.
+int TELVAR_CALLBACK onFwUploadStatus(void* context, int status, void* userData) noexcept;
+static_assert(noexcept(onFwUploadStatus(nullptr, 0, nullptr)));
+
+class PluginMan;
+
+// For the upload callback: the manager, or null when there is none or its
+// destruction has begun; it is not destroyed while `alive` stays locked.
+// Never makes one. (Defined with the manager's life cycle.)
+PluginMan* liveManager(std::unique_lock<std::mutex>& alive);
+
+// Takes every session out of the manager's table and releases its device
+// with the table's lock let go; the first step of the manager's destruction
+// after the engine, while the plug-ins are still loaded.
+void endOpenUpgradeSessions(PluginMan& manager);
 
 // Sessions taken out of the table, their devices released when this goes.
 // Declare it before taking PluginMan::upgradeLock, so the releases come after

@@ -1,10 +1,12 @@
 // The manager's life cycle and the loading and unloading of plug-ins.
 #include "telvar/PluginMan.h"
 
+#include <atomic>
 #include <iterator>
 
 #include "deployment/DeploymentContext.h"
 #include "deployment/DeploymentWrapper.h"
+#include "deployment/UpgradeSession.h"
 #include "encryption/EncryptionEngine.h"
 #include "platform/platform.h"
 #include "pluginhost/PluginEnvironment.h"
@@ -12,7 +14,13 @@
 namespace Telvar {
 
 namespace {
-PluginMan* instance = nullptr;
+// The manager; null while there is none and from the moment its destruction
+// begins. Written without a lock by get_instance (the host's first call comes
+// from one thread); cleared under `instanceLock`, which the upload callback
+// holds while it uses the manager, so that a report on a plug-in thread never
+// meets a manager being destroyed.
+std::atomic<PluginMan*> instance{nullptr};
+std::mutex instanceLock;
 
 bool admittedByFlags(std::uint8_t type, int flags) {
     switch (static_cast<PluginType>(type)) {
@@ -30,15 +38,28 @@ bool admittedByFlags(std::uint8_t type, int flags) {
 }  // namespace
 
 PluginMan* PluginMan::get_instance() {
-    if (instance == nullptr) instance = new PluginMan();
-    return instance;
+    PluginMan* manager = instance.load();
+    if (manager == nullptr) {
+        manager = new PluginMan();
+        instance.store(manager);
+    }
+    return manager;
 }
 
 void PluginMan::free_instance() {
-    if (instance == nullptr) return;
-    delete instance;
-    instance = nullptr;
+    PluginMan* manager = nullptr;
+    {
+        const std::lock_guard<std::mutex> alive(instanceLock);
+        manager = instance.exchange(nullptr);
+    }
+    if (manager == nullptr) return;
+    delete manager;
     deplClientInstance = nullptr;
+}
+
+PluginMan* liveManager(std::unique_lock<std::mutex>& alive) {
+    alive = std::unique_lock<std::mutex>(instanceLock);
+    return instance.load();
 }
 
 PluginMan::PluginMan() : deviceStore(this), protocolStore(this), discoveryStore(this) {
@@ -46,10 +67,13 @@ PluginMan::PluginMan() : deviceStore(this), protocolStore(this), discoveryStore(
 }
 
 // The engine goes first, so that no record reaches a device object while the
-// rest goes. Members then go in reverse order of declaration: the registries
-// before the plug-in table, so every entry is gone before any library is freed.
+// rest goes; then the open upgrade sessions, whose devices are released while
+// their plug-ins are still loaded. Members then go in reverse order of
+// declaration: the registries before the plug-in table, so every entry is
+// gone before any library is freed.
 PluginMan::~PluginMan() {
     delete encEngine;
+    endOpenUpgradeSessions(*this);
     delete deplContext;
     deplContext = nullptr;
 }

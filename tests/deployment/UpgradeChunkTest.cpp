@@ -140,7 +140,7 @@ TEST_F(UpgradeChunkTest, RefusesAChunkWhileAnotherOfTheSessionIsOnItsWay) {
 TEST_F(UpgradeChunkTest, TheNextStartEndsSessionsIdleForMoreThan120Seconds) {
     const struct {
         const char* what;
-        bool chunked;       // the session finished a chunk command
+        bool chunked;       // the session finished a chunk command, else only its first chunk
         std::int64_t later;  // seconds after that, when the next start comes
         bool validStart;
         bool swept;
@@ -150,7 +150,8 @@ TEST_F(UpgradeChunkTest, TheNextStartEndsSessionsIdleForMoreThan120Seconds) {
         {"120 s", true, 120, true, false},
         {"clock set back", true, -30, true, false},
         {"start refused", true, 121, false, false},
-        {"only the first chunk", false, 100000, true, false},
+        {"only the first chunk, 121 s", false, 121, true, true},
+        {"only the first chunk, 119 s", false, 119, true, false},
     };
     int ip = 0;
     for (const auto& c : cases) {
@@ -170,6 +171,42 @@ TEST_F(UpgradeChunkTest, TheNextStartEndsSessionsIdleForMoreThan120Seconds) {
         // A final chunk ends what the sweep left, before the next case.
         EXPECT_EQ(chunk(chunkParams(guid, c.chunked ? 3 : 2, "1")).body,
                   c.swept ? errorBody("wrong_upgradeGuid") : std::string());
+    }
+}
+
+// A tool that gives up after the first chunk (the user cancelled, the tool
+// crashed) must not lock the device out of upgrades for the manager's life.
+TEST_F(UpgradeChunkTest, AnUpgradeAbandonedAfterItsFirstChunkIsEndedAfter120Seconds) {
+    const struct {
+        const char* what;
+        const char* chunkSize;
+    } cases[] = {
+        {"part of the file", "100"},
+        {"the whole file", "300"},
+    };
+    int guid = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The device reports its class as its model: this request matches it.
+        const Params target =
+            with(with(startParams(), "model", "Camera"), "chunkSize", c.chunkSize);
+        const int quitsBefore = vontral.quits();
+        ASSERT_EQ(start(target).body, guidBody(++guid));
+
+        clock.advanceSeconds(119);
+        const Reply early = start(target);
+        EXPECT_EQ(early.status, 500);
+        EXPECT_EQ(early.body, errorBody("too_many_upgrade_in_progress"));
+        EXPECT_EQ(early.result, 17);
+        EXPECT_EQ(vontral.quits(), quitsBefore);
+
+        clock.advanceSeconds(2);
+        const Reply again = start(target);
+        EXPECT_EQ(again.status, 200);
+        EXPECT_EQ(again.body, guidBody(++guid));
+        EXPECT_EQ(vontral.quits(), quitsBefore + 1);  // the abandoned device got "Quit"
+        EXPECT_EQ(chunk(chunkParams(guid - 1, 2)).body, errorBody("wrong_upgradeGuid"));
+        EXPECT_EQ(chunk(chunkParams(guid, 2, "1")).status, 200);
     }
 }
 

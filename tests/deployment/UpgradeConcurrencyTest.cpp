@@ -126,6 +126,31 @@ TEST_F(UpgradeConcurrencyTest, AReportAfterItsSessionEndedOnlyLogs) {
     EXPECT_EQ(start(startParams()).body, guidBody(3));
 }
 
+// A plug-in reports chunk 2 a second time after its command returned: the
+// final chunk must still wait for its own report, which fails it.
+TEST_F(UpgradeConcurrencyTest, AReportWhileNoChunkIsOnItsWayChangesNothing) {
+    const int guid = startSession();
+    vontral.plan(0, ReportAtOnce, 2);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(chunk(chunkParams(guid, 2)).status, 200);
+    vontral.release();  // the stray report
+    vontral.join();
+
+    vontral.plan(28, ReportWhenReleased);
+    auto last = std::async(std::launch::async, [&] { return chunk(chunkParams(guid, 3, "1")); });
+    ASSERT_TRUE(vontral.awaitHeld(1));
+    vontral.release();
+    const Reply reply = replyWithin(last, "the final chunk");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Firmware Upload of 10.0.0.5: Error = 0\n"
+              "Firmware Upload of 10.0.0.5: Error = 0\n"
+              "Firmware Upload of 10.0.0.5: Error = 28\n");
+    EXPECT_EQ(reply.status, 500);
+    EXPECT_EQ(reply.body, errorBody("SendTimeout_expired"));
+    EXPECT_EQ(reply.result, 7);
+    EXPECT_EQ(vontral.quits(), 1);
+}
+
 TEST_F(UpgradeConcurrencyTest, ADeviceThatReportsWhileReleasedDoesNotStopTheCommand) {
     vontral.reportOnQuit(0);
     const int finished = startSession("10.0.0.5");

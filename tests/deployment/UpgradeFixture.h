@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -65,6 +69,18 @@ inline std::string guidBody(int guid) {
 }
 inline std::string errorBody(const char* error) {
     return std::string("{\"error\":\"") + error + "\"}";
+}
+
+// The reply of a command run on another thread. One that still waits after
+// ten seconds fails the test and ends the process, rather than hanging it.
+inline Reply replyWithin(std::future<Reply>& pending, const char* what) {
+    if (pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << what << " still waits for its report";
+        std::fprintf(stderr, "%s still waits for its report: ending the test run\n", what);
+        std::fflush(stderr);
+        std::abort();
+    }
+    return pending.get();
 }
 
 // The system clock the idle sweep reads.
@@ -135,9 +151,19 @@ protected:
     }
     // Every report has come before the plug-ins go with the manager.
     void TearDown() override {
-        vontral.join();
-        other.join();
+        if (!unloaded) {
+            vontral.join();
+            other.join();
+        }
         ManagerTest::TearDown();
+    }
+
+    // Destroys the manager now, which unloads the plug-ins: their hooks are
+    // gone afterwards.
+    void freeManager() {
+        unloaded = true;
+        Telvar::PluginMan::free_instance();
+        manager = nullptr;
     }
 
     std::string load(const std::string& variant) {
@@ -146,17 +172,21 @@ protected:
         return path;
     }
 
-    Reply run(const char* command, const Params& params, const std::string& payload) {
+    Reply run(const char* command, const Params& params, const std::uint8_t* payload,
+              int payloadSize) {
         char body[512] = "untouched";
         char contentType[64] = "untouched";
         Reply reply;
-        reply.result = manager->DeplClientCommand(
-            command, params, reinterpret_cast<const std::uint8_t*>(payload.data()),
-            static_cast<int>(payload.size()), body, sizeof body, contentType, sizeof contentType,
-            &reply.status, nullptr, 0);
+        reply.result =
+            manager->DeplClientCommand(command, params, payload, payloadSize, body, sizeof body,
+                                       contentType, sizeof contentType, &reply.status, nullptr, 0);
         reply.body = body;
         reply.contentType = contentType;
         return reply;
+    }
+    Reply run(const char* command, const Params& params, const std::string& payload) {
+        return run(command, params, reinterpret_cast<const std::uint8_t*>(payload.data()),
+                   static_cast<int>(payload.size()));
     }
     Reply start(const Params& params, const std::string& payload = "chunk-0") {
         return run("UpgradeStart", params, payload);
@@ -177,6 +207,7 @@ protected:
     testsupport::PluginFolder folder;
     UpgradePlugin vontral;
     UpgradePlugin other;
+    bool unloaded = false;
 };
 
 }  // namespace upgradetest

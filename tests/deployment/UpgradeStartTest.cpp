@@ -1,5 +1,6 @@
 // "UpgradeStart": session numbers, device classes and the legacy port, the
 // parameter checks, the running-session test and the first chunk's report.
+#include <climits>
 #include <string>
 
 #include "UpgradeFixture.h"
@@ -206,6 +207,39 @@ TEST_F(UpgradeStartTest, AWholeFileInTheFirstChunkKeepsTheSessionOpen) {
 TEST_F(UpgradeStartTest, AReportFromInsideTheChunkCallIsTaken) {
     vontral.plan(0, ReportInline);
     EXPECT_EQ(start(startParams()).status, 200);
+}
+
+// A host's payload that is no block of bytes never reaches a device.
+TEST_F(UpgradeStartTest, BothCommandsRefuseAPayloadWithoutBytesBehindItsSize) {
+    const int guid = startSession();
+    const std::uint8_t byte = 'x';
+    const struct {
+        const char* what;
+        const std::uint8_t* payload;
+        int size;
+    } cases[] = {
+        {"negative size", &byte, -1},
+        {"most negative size", &byte, INT_MIN},
+        {"null with a size", nullptr, 1},
+        {"null with a negative size", nullptr, -5},
+    };
+    for (const auto& c : cases) {
+        for (const char* command : {"UpgradeStart", "UpgradeChunk"}) {
+            SCOPED_TRACE(std::string(command) + ", " + c.what);
+            const bool starting = std::string(command) == "UpgradeStart";
+            const Params params = starting ? startParams("10.0.0.6") : chunkParams(guid, 2);
+            const Reply reply = run(command, params, c.payload, c.size);
+            EXPECT_EQ(reply.status, 400);
+            EXPECT_EQ(reply.body, errorBody("invalid_data"));
+            EXPECT_EQ(reply.contentType, json);
+            EXPECT_EQ(reply.result, 1);
+        }
+    }
+    EXPECT_EQ(vontral.devices().size(), 1U);
+    EXPECT_EQ(vontral.chunks().size(), 1U);
+    // An empty chunk is a chunk; no number was used and the session is untouched.
+    EXPECT_EQ(run("UpgradeStart", startParams("10.0.0.6"), nullptr, 0).body, guidBody(guid + 1));
+    EXPECT_EQ(run("UpgradeChunk", chunkParams(guid, 2), nullptr, 0).status, 200);
 }
 
 }  // namespace
