@@ -43,7 +43,7 @@ public:
     virtual DevInterfWrap* createInterfWrap();
 
     // One use and the model's table; null, with no use taken, when the model
-    // cannot be bound.
+    // cannot be bound. Binding runs with no lock held.
     DevInterfWrap* acquire();
     void release();
 
@@ -57,6 +57,14 @@ public:
     CDeviceDescr describe() const;
 
 private:
+    friend class CameraStore;
+    // One use counted, and the table when one is bound.
+    TELVAR_LOCAL DevInterfWrap* takeUse();
+    // Binds a fresh table for a use already taken and publishes it, unless
+    // another first use published one meanwhile. Gives the use back when the
+    // binding fails or throws.
+    TELVAR_LOCAL DevInterfWrap* bindTaken();
+
     char vendor[100];
     char model[100];
     std::uint8_t modelIndex;
@@ -93,10 +101,6 @@ public:
     void enumCameraModels(std::vector<CDeviceDescr>& out, const char* vendorFilter) const;
     // The first entry of exactly that pair, or null. Takes no use.
     CameraRef* GetCameraRef(const char* vendor, const char* model) const;
-    // GetCameraRef and CameraRef::acquire under the store's mutex, so that no
-    // removal can come between them. Null when there is no such model or it
-    // cannot be bound.
-    CameraRef* acquireModel(const char* vendor, const char* model, DevInterfWrap*& table);
 
     // A device object of that model; null on any failure.
     INetworkCamera* createDevice(std::uint32_t id, const char* vendor, const char* model,
@@ -104,11 +108,25 @@ public:
                                  char* address);
 
 private:
-    CameraRef* findLocked(const char* vendor, const char* model) const;
+    friend class Plugin;
+
+    TELVAR_LOCAL CameraRef* findLocked(const char* vendor, const char* model) const;
+    // The use is taken under the store's mutex, so that no removal can come
+    // between look-up and use; the binding runs after it is let go. Null when
+    // there is no such model or it cannot be bound.
+    TELVAR_LOCAL CameraRef* acquireModel(const char* vendor, const char* model,
+                                         DevInterfWrap*& table);
+    // Takes the module's models out of lookup whatever their uses.
+    TELVAR_LOCAL void withdrawPlugin(void* module);
+    // Whether a withdrawn model of the module is still in use.
+    TELVAR_LOCAL bool withdrawnInUse(void* module);
 
     std::vector<std::shared_ptr<CameraRef>> models;
     mutable std::mutex lock;
     PluginMan* owner;
+    // Models out of lookup whose devices have not all been released: device
+    // objects hold the entry itself.
+    std::vector<std::shared_ptr<CameraRef>> withdrawn;
 };
 
 }  // namespace Telvar

@@ -48,7 +48,7 @@ public:
     DiscRef(const DiscRef& other);
     DiscRef& operator=(const DiscRef&) = delete;
 
-    // The table, bound on first use, with one use counted.
+    // The table, bound on first use (with no lock held), with one use counted.
     DiscInterfWrap* acquire();
     // One use back; at 0 "DRelease" runs (when exported) and the table goes.
     void release();
@@ -58,6 +58,13 @@ public:
     int getUseCount() const;
 
 private:
+    friend class DiscMethStore;
+    // One use counted, and the table when one is bound.
+    TELVAR_LOCAL DiscInterfWrap* takeUse();
+    // Binds a fresh table for a use already taken and publishes it, unless
+    // another first use published one meanwhile.
+    TELVAR_LOCAL DiscInterfWrap* bindTaken();
+
     std::string name;
     void* module;
     std::shared_ptr<DiscInterfWrap> interfWrap;
@@ -96,9 +103,6 @@ public:
     // The last entry with that name, or null. The entry may be removed once
     // the call returns: forwarders use acquireDiscoverer instead.
     DiscRef* findDiscoverer(const char* name);
-    // findDiscoverer and DiscRef::acquire under the store's mutex, so that no
-    // removal can come between them; null when no method has the name.
-    DiscInterfWrap* acquireDiscoverer(const char* name);
 
     // Runs up to maxJobs methods, newest first, on the calling thread. Runs
     // none when both texts are given. Always true.
@@ -118,11 +122,23 @@ public:
                                 std::uint32_t count, bool flag);
 
 private:
-    DiscRef* findLocked(const char* name);
+    friend class Plugin;
+
+    TELVAR_LOCAL DiscRef* findLocked(const char* name);
+    // The use is taken under the store's mutex, so that no removal can come
+    // between look-up and use; the binding runs after it is let go. Null when
+    // no method has the name.
+    TELVAR_LOCAL DiscInterfWrap* acquireDiscoverer(const char* name);
+    // Takes the module's method out of lookup whatever its uses.
+    TELVAR_LOCAL void withdrawPlugin(void* module);
+    // Whether a withdrawn method of the module is still in use.
+    TELVAR_LOCAL bool withdrawnInUse(void* module);
 
     std::list<DiscRef> discoverers;
     mutable std::mutex lock;
     PluginMan* owner;
+    // Methods out of lookup whose uses have not all been given back.
+    std::list<DiscRef> withdrawn;
 };
 
 }  // namespace Telvar

@@ -35,7 +35,8 @@ public:
     Plugin() = default;
     explicit Plugin(const std::string& path);
     Plugin(const Plugin& other);
-    Plugin& operator=(const Plugin& other);
+    // Copies are made and dropped, never assigned.
+    Plugin& operator=(const Plugin& other) = delete;
     ~Plugin();
 
     // Only for a Plugin that holds a module.
@@ -45,15 +46,21 @@ public:
     std::uint8_t getType() const { return type; }
     std::uint8_t getCount() const { return count; }
 
+private:
+    friend class PluginMan;
+
     // Calls the registration entries and files the plug-in's offers; false
     // when the version or the kind is refused. Exceptions of the plug-in's
     // entries pass on.
-    bool addToStores(PluginMan& manager);
+    TELVAR_LOCAL bool addToStores(PluginMan& manager);
     // False while an entry of the plug-in is in use.
-    bool removeFromStores(PluginMan& manager);
-
-private:
-    void drop();
+    TELVAR_LOCAL bool removeFromStores(PluginMan& manager);
+    // Takes the plug-in's entries out of lookup at once; the ones in use stay
+    // valid until their uses end.
+    TELVAR_LOCAL void withdrawFromStores(PluginMan& manager);
+    // Whether an entry withdrawn from the plug-in's registry is still in use.
+    TELVAR_LOCAL bool withdrawnInUse(PluginMan& manager);
+    TELVAR_LOCAL void drop();
 
     void* module = nullptr;
     GetEngineVersionFn getEngineVersionFn = nullptr;

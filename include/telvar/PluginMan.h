@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,9 +45,9 @@ public:
     // 1 when the path is no longer loaded, 0 while an entry of it is in use.
     std::uint16_t unLoadPlugin(const char* path);
 
-    const CameraStore& getDeviceStore() const { return deviceStore; }
-    const ProtocolStore& getProtocolStore() const { return protocolStore; }
-    const DiscMethStore& getDiscoveryStore() const { return discoveryStore; }
+    const CameraStore& getDeviceStore() const;
+    const ProtocolStore& getProtocolStore() const;
+    const DiscMethStore& getDiscoveryStore() const;
 
     // --- model queries -----------------------------------------------------
     unsigned int EnumDev(CDeviceDescr* out);
@@ -155,14 +156,21 @@ private:
     // The upload callbacks' user data: one number cell per session opened,
     // kept while the manager lives, since a plug-in may report after the end.
     std::deque<std::uint64_t> upgradeGuidCells;
+    // Loading's own steps; the caller holds pluginsLock.
+    // Frees the refused plug-ins whose withdrawn entries are no longer in use.
+    TELVAR_LOCAL void freeIdleRefused();
+    // Keeps a plug-in whose registration threw, once per library.
+    TELVAR_LOCAL void holdThrown(const Plugin& plugin);
+
     PluginTable plugins;
     // Plug-ins refused by the load flags while another thread had already
-    // taken one of their entries into use: kept loaded until a later unload
-    // files them out, or the manager goes.
-    std::vector<Plugin> refusedPlugins;
-    // Plug-ins whose registration threw: kept loaded until the manager goes,
-    // since the exception passing out (its type and destructor) may live in
-    // the plug-in's own code.
+    // taken one of their entries into use: their entries are out of lookup,
+    // and the library stays loaded until the first load or unload after the
+    // last of those uses ended, or until the manager goes.
+    std::list<Plugin> refusedPlugins;
+    // Plug-ins whose registration threw, at most one per library: kept loaded
+    // until the manager goes, since the exception passing out (its type and
+    // destructor) may live in the plug-in's own code.
     std::vector<Plugin> thrownPlugins;
     std::mutex pluginsLock;
     CameraStore deviceStore;

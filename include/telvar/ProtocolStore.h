@@ -42,11 +42,12 @@ static_assert(offsetof(ProtInterfWrap, PSetLogClbk) == 84, "ProtInterfWrap layou
 static_assert(offsetof(ProtInterfWrap, PSetAuxValue) == 100, "ProtInterfWrap layout");
 #endif
 
-// The two callbacks that "SetProtInt" hands to device plug-ins.
+// The two callbacks that "SetProtInt" hands to device plug-ins. They never
+// let an exception into the plug-in: a failure answers null, or does nothing.
 using GetProtocolClbk = ProtInterfWrap*(TELVAR_CALLBACK*)(void* context, const char* name);
 using ReleaseProtocolClbk = void(TELVAR_CALLBACK*)(void* context, const char* name);
-ProtInterfWrap* TELVAR_CALLBACK getProtocol(void* context, const char* name);
-void TELVAR_CALLBACK releaseProtocol(void* context, const char* name);
+ProtInterfWrap* TELVAR_CALLBACK getProtocol(void* context, const char* name) noexcept;
+void TELVAR_CALLBACK releaseProtocol(void* context, const char* name) noexcept;
 
 // One registered protocol.
 class TELVAR_API ProtocolRef {
@@ -55,6 +56,7 @@ public:
     ProtocolRef(const ProtocolRef&) = delete;
     ProtocolRef& operator=(const ProtocolRef&) = delete;
 
+    // Binds the table (with no lock held) when there is none.
     ProtInterfWrap* acquire();
     // A give-back at a use count of 0 is ignored.
     void release();
@@ -64,6 +66,14 @@ public:
     int getUseCount() const;
 
 private:
+    friend class ProtocolStore;
+    // One use counted, and the table when one is bound.
+    TELVAR_LOCAL ProtInterfWrap* takeUse();
+    // Binds a fresh table for a use already taken and publishes it, unless
+    // another first use published one meanwhile. Gives the use back if
+    // binding throws.
+    TELVAR_LOCAL ProtInterfWrap* bindTaken();
+
     std::string name;
     void* module;
     std::shared_ptr<ProtInterfWrap> interfWrap;
@@ -84,17 +94,28 @@ public:
     ProtocolRef* findProtocol(const char* name);
     std::vector<std::string> enumProtocols() const;
 
-    // Look-up and use under the store's mutex, so that no removal can come
-    // between them.
-    ProtInterfWrap* acquireProtocol(const char* name);
-    void releaseProtocol(const char* name);
-
 private:
-    ProtocolRef* findLocked(const char* name);
+    friend class Plugin;
+    friend ProtInterfWrap* TELVAR_CALLBACK getProtocol(void* context, const char* name) noexcept;
+    friend void TELVAR_CALLBACK releaseProtocol(void* context, const char* name) noexcept;
+
+    TELVAR_LOCAL ProtocolRef* findLocked(const char* name);
+    // The use is taken under the store's mutex, so that no removal can come
+    // between look-up and use; the binding runs after it is let go.
+    TELVAR_LOCAL ProtInterfWrap* acquireProtocol(const char* name);
+    // A withdrawn entry of that name in use gets the give-back first: its
+    // uses were taken before any later entry of the name could be.
+    TELVAR_LOCAL void releaseProtocol(const char* name);
+    // Takes the module's entries out of lookup whatever their uses.
+    TELVAR_LOCAL void withdrawPlugin(void* module);
+    // Whether a withdrawn entry of the module is still in use.
+    TELVAR_LOCAL bool withdrawnInUse(void* module);
 
     PluginMan* owner;
     std::list<ProtocolRef> protocols;
     mutable std::mutex lock;
+    // Entries out of lookup whose uses have not all been given back.
+    std::list<ProtocolRef> withdrawn;
 };
 
 }  // namespace Telvar

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
@@ -74,28 +75,50 @@ CameraRef::CameraRef(const char* vendorText, const char* modelText, std::uint8_t
 
 CameraRef::~CameraRef() = default;
 
+// Held in a unique_ptr until bound: only an allocation failure can throw
+// while binding, and the half-built table must not leak.
 DevInterfWrap* CameraRef::createInterfWrap() {
-    auto* table = new DevInterfWrap;
+    auto table = std::make_unique<DevInterfWrap>();
     table->bindDeviceEntries(*this);
-    return table;
+    return table.release();
 }
 
 DevInterfWrap* TextStreamRef::createInterfWrap() {
-    auto* table = new DevInterfWrap;
+    auto table = std::make_unique<DevInterfWrap>();
     table->bindTextStreamEntries(*this);
-    return table;
+    return table.release();
 }
 
 DevInterfWrap* CameraRef::acquire() {
+    if (DevInterfWrap* table = takeUse()) return table;
+    return bindTaken();
+}
+
+DevInterfWrap* CameraRef::takeUse() {
+    std::lock_guard<std::mutex> guard(lock);
+    ++useCount;
+    return interfWrap.get();
+}
+
+// The use taken keeps the entry and its library, so the look-ups (up to 208,
+// each taking the system loader's lock) run with no lock of the library held.
+DevInterfWrap* CameraRef::bindTaken() {
+    std::shared_ptr<DevInterfWrap> fresh;
+    try {
+        fresh.reset(createInterfWrap());
+    } catch (...) {
+        release();
+        throw;
+    }
     std::lock_guard<std::mutex> guard(lock);
     if (!interfWrap) {
-        interfWrap.reset(createInterfWrap());
-        if (!interfWrap->ok) {
-            interfWrap.reset();
+        if (!fresh->ok) {
+            // Refused: the next acquire binds afresh. `fresh` goes after the lock.
+            --useCount;
             return nullptr;
         }
+        interfWrap = std::move(fresh);
     }
-    ++useCount;
     return interfWrap.get();
 }
 
@@ -175,6 +198,24 @@ bool CameraStore::removePlugin(void* module) {
     return true;
 }
 
+void CameraStore::withdrawPlugin(void* module) {
+    std::lock_guard<std::mutex> guard(lock);
+    for (const auto& entry : models)
+        if (entry->getModule() == module && entry->getUseCount() != 0) withdrawn.push_back(entry);
+    models.erase(std::remove_if(models.begin(), models.end(),
+                                [module](const auto& entry) { return entry->getModule() == module; }),
+                 models.end());
+}
+
+bool CameraStore::withdrawnInUse(void* module) {
+    std::lock_guard<std::mutex> guard(lock);
+    withdrawn.erase(std::remove_if(withdrawn.begin(), withdrawn.end(),
+                                   [](const auto& entry) { return entry->getUseCount() == 0; }),
+                    withdrawn.end());
+    return std::any_of(withdrawn.begin(), withdrawn.end(),
+                       [module](const auto& entry) { return entry->getModule() == module; });
+}
+
 std::vector<CDeviceDescr> CameraStore::enumCameraModels() const {
     std::vector<CDeviceDescr> out;
     std::lock_guard<std::mutex> guard(lock);
@@ -206,10 +247,19 @@ CameraRef* CameraStore::GetCameraRef(const char* vendor, const char* model) cons
     return findLocked(vendor, model);
 }
 
+// Lock order: store, then entry; neither is held while symbols are looked up.
 CameraRef* CameraStore::acquireModel(const char* vendor, const char* model, DevInterfWrap*& table) {
-    std::lock_guard<std::mutex> guard(lock);
-    CameraRef* entry = findLocked(vendor, model);
-    table = entry != nullptr ? entry->acquire() : nullptr;
+    CameraRef* entry = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        entry = findLocked(vendor, model);
+        if (entry == nullptr) {
+            table = nullptr;
+            return nullptr;
+        }
+        table = entry->takeUse();
+    }
+    if (table == nullptr) table = entry->bindTaken();
     return table != nullptr ? entry : nullptr;
 }
 

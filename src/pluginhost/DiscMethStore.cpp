@@ -29,22 +29,37 @@ DiscRef::DiscRef(const DiscRef& other) : name(other.name), module(other.module) 
 }
 
 DiscInterfWrap* DiscRef::acquire() {
+    if (DiscInterfWrap* table = takeUse()) return table;
+    return bindTaken();
+}
+
+DiscInterfWrap* DiscRef::takeUse() {
     std::lock_guard<std::mutex> guard(lock);
-    if (!interfWrap) {
-        auto table = std::make_shared<DiscInterfWrap>();
-        table->DFind = reinterpret_cast<DiscInterfWrap::DFindFn>(platform::findSymbol(module, "DFind"));
-        table->DRelease =
-            reinterpret_cast<DiscInterfWrap::DReleaseFn>(platform::findSymbol(module, "DRelease"));
-        table->DUpdateNetCfg = reinterpret_cast<DiscInterfWrap::DUpdateNetCfgFn>(
-            platform::findSymbol(module, "DUpdateNetCfg"));
-        table->DSendBlink =
-            reinterpret_cast<DiscInterfWrap::DSendBlinkFn>(platform::findSymbol(module, "DSendBlink"));
-        table->DIdentityResponseService =
-            reinterpret_cast<DiscInterfWrap::DIdentityResponseServiceFn>(
-                platform::findSymbol(module, "DIdentityResponseService"));
-        interfWrap = std::move(table);
-    }
     ++useCount;
+    return interfWrap.get();
+}
+
+// The use taken keeps the entry and its library, so the look-ups (which take
+// the system loader's lock) run with no lock of the library held.
+DiscInterfWrap* DiscRef::bindTaken() {
+    std::shared_ptr<DiscInterfWrap> fresh;
+    try {
+        fresh = std::make_shared<DiscInterfWrap>();
+    } catch (...) {
+        release();
+        throw;
+    }
+    fresh->DFind = reinterpret_cast<DiscInterfWrap::DFindFn>(platform::findSymbol(module, "DFind"));
+    fresh->DRelease =
+        reinterpret_cast<DiscInterfWrap::DReleaseFn>(platform::findSymbol(module, "DRelease"));
+    fresh->DUpdateNetCfg = reinterpret_cast<DiscInterfWrap::DUpdateNetCfgFn>(
+        platform::findSymbol(module, "DUpdateNetCfg"));
+    fresh->DSendBlink =
+        reinterpret_cast<DiscInterfWrap::DSendBlinkFn>(platform::findSymbol(module, "DSendBlink"));
+    fresh->DIdentityResponseService = reinterpret_cast<DiscInterfWrap::DIdentityResponseServiceFn>(
+        platform::findSymbol(module, "DIdentityResponseService"));
+    std::lock_guard<std::mutex> guard(lock);
+    if (!interfWrap) interfWrap = std::move(fresh);
     return interfWrap.get();
 }
 
@@ -73,6 +88,7 @@ DiscMethStore::~DiscMethStore() {
     // "DRelease" called here, while its library is still loaded.
     std::lock_guard<std::mutex> guard(lock);
     for (DiscRef& entry : discoverers) entry.release();
+    for (DiscRef& entry : withdrawn) entry.release();
 }
 
 void DiscMethStore::addDiscoverer(void* module) {
@@ -95,6 +111,16 @@ bool DiscMethStore::removePlugin(void* module) {
     return removeModuleEntries(discoverers, module);
 }
 
+void DiscMethStore::withdrawPlugin(void* module) {
+    std::lock_guard<std::mutex> guard(lock);
+    withdrawModuleEntries(discoverers, withdrawn, module);
+}
+
+bool DiscMethStore::withdrawnInUse(void* module) {
+    std::lock_guard<std::mutex> guard(lock);
+    return withdrawnStillInUse(withdrawn, module);
+}
+
 std::vector<std::string> DiscMethStore::enumDiscoverers() const {
     std::lock_guard<std::mutex> guard(lock);
     std::vector<std::string> names;
@@ -115,10 +141,16 @@ DiscRef* DiscMethStore::findDiscoverer(const char* name) {
     return findLocked(name);
 }
 
+// Lock order: store, then entry; neither is held while symbols are looked up.
 DiscInterfWrap* DiscMethStore::acquireDiscoverer(const char* name) {
-    std::lock_guard<std::mutex> guard(lock);
-    DiscRef* entry = findLocked(name);
-    return entry != nullptr ? entry->acquire() : nullptr;
+    DiscRef* entry = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        entry = findLocked(name);
+        if (entry == nullptr) return nullptr;
+        if (DiscInterfWrap* table = entry->takeUse()) return table;
+    }
+    return entry->bindTaken();
 }
 
 }  // namespace Telvar

@@ -43,19 +43,6 @@ Plugin::Plugin(const Plugin& other)
     if (refCount != nullptr) ++*refCount;
 }
 
-Plugin& Plugin::operator=(const Plugin& other) {
-    if (this == &other) return *this;
-    if (other.refCount != nullptr) ++*other.refCount;
-    drop();
-    module = other.module;
-    getEngineVersionFn = other.getEngineVersionFn;
-    registerPluginFn = other.registerPluginFn;
-    refCount = other.refCount;
-    type = other.type;
-    count = other.count;
-    return *this;
-}
-
 Plugin::~Plugin() { drop(); }
 
 void Plugin::drop() {
@@ -102,6 +89,31 @@ bool Plugin::removeFromStores(PluginMan& manager) {
             return manager.devices().removePlugin(module);
         case PluginType::Discovery:
             return manager.discoveries().removePlugin(module);
+    }
+    return false;
+}
+
+void Plugin::withdrawFromStores(PluginMan& manager) {
+    switch (static_cast<PluginType>(type)) {
+        case PluginType::Protocol:
+            return manager.protocols().withdrawPlugin(module);
+        case PluginType::Device:
+        case PluginType::TextStream:
+            return manager.devices().withdrawPlugin(module);
+        case PluginType::Discovery:
+            return manager.discoveries().withdrawPlugin(module);
+    }
+}
+
+bool Plugin::withdrawnInUse(PluginMan& manager) {
+    switch (static_cast<PluginType>(type)) {
+        case PluginType::Protocol:
+            return manager.protocols().withdrawnInUse(module);
+        case PluginType::Device:
+        case PluginType::TextStream:
+            return manager.devices().withdrawnInUse(module);
+        case PluginType::Discovery:
+            return manager.discoveries().withdrawnInUse(module);
     }
     return false;
 }

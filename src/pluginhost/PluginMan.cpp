@@ -82,8 +82,20 @@ PluginMan::PluginTable::~PluginTable() {
     while (!empty()) erase(std::prev(end()));
 }
 
+const CameraStore& PluginMan::getDeviceStore() const { return deviceStore; }
+const ProtocolStore& PluginMan::getProtocolStore() const { return protocolStore; }
+const DiscMethStore& PluginMan::getDiscoveryStore() const { return discoveryStore; }
+
+// Lock order, outermost first: pluginsLock, a registry's mutex, a registry
+// entry's mutex. pluginsLock is held across loading, registration and freeing
+// a library, so the system loader's lock is taken inside it; no other library
+// lock is held while symbols are looked up, since the loader's lock is held
+// while a plug-in's static destructors run and those may call back in. What a
+// plug-in can call (the protocol callbacks, the media and upload callbacks)
+// never takes pluginsLock.
 bool PluginMan::loadPlugin(const char* path, int flags) {
     std::lock_guard<std::mutex> guard(pluginsLock);
+    freeIdleRefused();
     const std::string key = path;
     if (plugins.count(key) != 0) return true;
 
@@ -93,18 +105,18 @@ bool PluginMan::loadPlugin(const char* path, int flags) {
     try {
         filed = plugin.addToStores(*this);
     } catch (...) {
-        // What was filed before the throw must not outlive the library.
-        if (!plugin.removeFromStores(*this))
-            refusedPlugins.push_back(plugin);
-        else
-            thrownPlugins.push_back(plugin);
+        // What was filed before the throw leaves lookup; uses taken of it
+        // stay valid while the library is held.
+        plugin.withdrawFromStores(*this);
+        holdThrown(plugin);
         throw;
     }
     if (!filed) return false;
     if (!admittedByFlags(plugin.getType(), flags)) {
         // Another thread may have taken a freshly filed entry into use: the
-        // library then stays loaded until that use ends.
-        if (!plugin.removeFromStores(*this)) refusedPlugins.push_back(plugin);
+        // entries leave lookup now, and the library stays until the use ends.
+        plugin.withdrawFromStores(*this);
+        if (plugin.withdrawnInUse(*this)) refusedPlugins.push_back(plugin);
         return false;
     }
     plugins.emplace(key, plugin);
@@ -113,14 +125,22 @@ bool PluginMan::loadPlugin(const char* path, int flags) {
 
 std::uint16_t PluginMan::unLoadPlugin(const char* path) {
     std::lock_guard<std::mutex> guard(pluginsLock);
-    for (auto it = refusedPlugins.begin(); it != refusedPlugins.end();)
-        it = it->removeFromStores(*this) ? refusedPlugins.erase(it) : std::next(it);
-
+    freeIdleRefused();
     const auto found = plugins.find(path);
     if (found == plugins.end()) return 1;
     if (!found->second.removeFromStores(*this)) return 0;
     plugins.erase(found);
     return 1;
+}
+
+void PluginMan::freeIdleRefused() {
+    refusedPlugins.remove_if([this](Plugin& plugin) { return !plugin.withdrawnInUse(*this); });
+}
+
+void PluginMan::holdThrown(const Plugin& plugin) {
+    for (const Plugin& held : thrownPlugins)
+        if (held.getModule() == plugin.getModule()) return;  // the caller's copy goes
+    thrownPlugins.push_back(plugin);
 }
 
 std::uint16_t PluginMan::loadAllPlugin(const char* folder, int flags) {

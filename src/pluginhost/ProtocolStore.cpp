@@ -29,12 +29,31 @@ ProtocolRef::ProtocolRef(std::string protocolName, void* moduleHandle)
     : name(std::move(protocolName)), module(moduleHandle) {}
 
 ProtInterfWrap* ProtocolRef::acquire() {
+    if (ProtInterfWrap* table = takeUse()) return table;
+    return bindTaken();
+}
+
+ProtInterfWrap* ProtocolRef::takeUse() {
     std::lock_guard<std::mutex> guard(lock);
-    if (!interfWrap) {
-        interfWrap = std::make_shared<ProtInterfWrap>();
-        interfWrap->bindEntries(*this);
-    }
     ++useCount;
+    return interfWrap.get();
+}
+
+// The use taken keeps the entry filed and its library loaded, so the look-ups
+// can run with no lock held: the system loader's lock, which they take, is
+// held while a plug-in's static destructors run, and those may give a
+// protocol back.
+ProtInterfWrap* ProtocolRef::bindTaken() {
+    std::shared_ptr<ProtInterfWrap> fresh;
+    try {
+        fresh = std::make_shared<ProtInterfWrap>();
+        fresh->bindEntries(*this);
+    } catch (...) {
+        release();
+        throw;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    if (!interfWrap) interfWrap = std::move(fresh);
     return interfWrap.get();
 }
 
@@ -73,6 +92,16 @@ bool ProtocolStore::removePlugin(void* module) {
     return removeModuleEntries(protocols, module);
 }
 
+void ProtocolStore::withdrawPlugin(void* module) {
+    std::lock_guard<std::mutex> guard(lock);
+    withdrawModuleEntries(protocols, withdrawn, module);
+}
+
+bool ProtocolStore::withdrawnInUse(void* module) {
+    std::lock_guard<std::mutex> guard(lock);
+    return withdrawnStillInUse(withdrawn, module);
+}
+
 ProtocolRef* ProtocolStore::findLocked(const char* name) { return lastNamed(protocols, name); }
 
 ProtocolRef* ProtocolStore::findProtocol(const char* name) {
@@ -87,29 +116,47 @@ std::vector<std::string> ProtocolStore::enumProtocols() const {
     return names;
 }
 
-// Lock order: store, then entry. Taking the use under the store's mutex keeps
-// a concurrent unload from destroying the entry between search and use.
+// Lock order: store, then entry; neither is held while symbols are looked up.
 ProtInterfWrap* ProtocolStore::acquireProtocol(const char* name) {
-    std::lock_guard<std::mutex> guard(lock);
-    ProtocolRef* entry = findLocked(name);
-    return entry != nullptr ? entry->acquire() : nullptr;
+    ProtocolRef* entry = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        entry = findLocked(name);
+        if (entry == nullptr) return nullptr;
+        if (ProtInterfWrap* table = entry->takeUse()) return table;
+    }
+    return entry->bindTaken();
 }
 
 void ProtocolStore::releaseProtocol(const char* name) {
     std::lock_guard<std::mutex> guard(lock);
-    if (ProtocolRef* entry = findLocked(name)) entry->release();
+    ProtocolRef* entry = nullptr;
+    for (ProtocolRef& candidate : withdrawn)
+        if (candidate.getName() == name && candidate.getUseCount() != 0) entry = &candidate;
+    if (entry == nullptr) entry = findLocked(name);
+    if (entry != nullptr) entry->release();
 }
 
 // --- the callbacks handed to device plug-ins --------------------------------
 
-ProtInterfWrap* TELVAR_CALLBACK getProtocol(void* context, const char* name) {
+ProtInterfWrap* TELVAR_CALLBACK getProtocol(void* context, const char* name) noexcept {
     if (context == nullptr || name == nullptr) return nullptr;
-    return static_cast<PluginMan*>(context)->protocols().acquireProtocol(name);
+    try {
+        return static_cast<PluginMan*>(context)->protocols().acquireProtocol(name);
+    } catch (...) {
+        return nullptr;
+    }
 }
+static_assert(noexcept(getProtocol(nullptr, nullptr)), "no exception reaches a plug-in");
 
-void TELVAR_CALLBACK releaseProtocol(void* context, const char* name) {
+void TELVAR_CALLBACK releaseProtocol(void* context, const char* name) noexcept {
     if (context == nullptr || name == nullptr) return;
-    static_cast<PluginMan*>(context)->protocols().releaseProtocol(name);
+    try {
+        static_cast<PluginMan*>(context)->protocols().releaseProtocol(name);
+    } catch (...) {
+        // Only the store's mutex can fail here; the use then stays counted.
+    }
 }
+static_assert(noexcept(releaseProtocol(nullptr, nullptr)), "no exception reaches a plug-in");
 
 }  // namespace Telvar

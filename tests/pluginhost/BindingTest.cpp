@@ -25,9 +25,9 @@ protected:
     DevInterfWrap* bind(const std::string& plugin, const char* vendor, const char* model) {
         path = folder.add(plugin);
         EXPECT_TRUE(manager->loadPlugin(path.c_str(), Telvar::LoadAll));
-        DevInterfWrap* table = nullptr;
-        if (Telvar::CameraRef* entry = manager->devices().acquireModel(vendor, model, table))
-            used.push_back(entry);
+        Telvar::CameraRef* entry = manager->getDeviceStore().GetCameraRef(vendor, model);
+        DevInterfWrap* table = entry != nullptr ? entry->acquire() : nullptr;
+        if (table != nullptr) used.push_back(entry);
         return table;
     }
     void TearDown() override {

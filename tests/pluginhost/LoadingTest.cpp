@@ -148,9 +148,9 @@ TEST_F(LoadingTest, UnloadIsRefusedWhileAModelIsInUse) {
     const std::string path = folder.path(pluginFile("dev_three_models"));
     ASSERT_TRUE(manager->loadPlugin(path.c_str(), Telvar::LoadAll));
 
-    Telvar::DevInterfWrap* table = nullptr;
-    Telvar::CameraRef* model = manager->devices().acquireModel("TestVendor", "Model1", table);
+    Telvar::CameraRef* model = manager->devices().GetCameraRef("TestVendor", "Model1");
     ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->acquire(), nullptr);
     EXPECT_EQ(manager->unLoadPlugin(path.c_str()), 0);
     EXPECT_EQ(modelCount(), 3u);
     model->release();

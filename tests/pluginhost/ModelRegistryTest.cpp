@@ -162,9 +162,9 @@ TEST_F(ModelRegistryTest, ModelThatCannotBeBoundTakesNoUse) {
     Telvar::CameraRef* model = manager->devices().GetCameraRef("TestVendor", "Model0");
     ASSERT_NE(model, nullptr);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        Telvar::DevInterfWrap* table = nullptr;
-        EXPECT_EQ(manager->devices().acquireModel("TestVendor", "Model0", table), nullptr);
-        EXPECT_EQ(table, nullptr);
+        char name[] = "Model0";
+        char address[] = "10.0.0.1";
+        EXPECT_EQ(manager->NDeviceCreate(1, "TestVendor", name, "u", "p", 80, address), nullptr);
         EXPECT_EQ(model->acquire(), nullptr);
         EXPECT_EQ(model->getUseCount(), 0);
     }
@@ -174,9 +174,9 @@ TEST_F(ModelRegistryTest, ModelThatCannotBeBoundTakesNoUse) {
 TEST_F(ModelRegistryTest, RemovalTakesOnlyTheIdlePluginsModels) {
     const std::string first = load(folder, "dev_three_models");
     load(folder, "dev_second");
-    Telvar::DevInterfWrap* table = nullptr;
-    Telvar::CameraRef* model = manager->devices().acquireModel("TestVendor", "Model0", table);
+    Telvar::CameraRef* model = manager->devices().GetCameraRef("TestVendor", "Model0");
     ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->acquire(), nullptr);
     EXPECT_EQ(manager->unLoadPlugin(first.c_str()), 0);
     EXPECT_EQ(modelNames().size(), 4u);
     model->release();

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
 #include "PluginFolder.h"
-#include "pluginhost/DevInterfWrap.h"
+#include "telvar/NetDevice.h"
 
 namespace {
 
@@ -32,11 +33,14 @@ TEST_F(RegistryConcurrencyTest, UsesRaceWithUnloading) {
         users.emplace_back([&, t] {
             const std::string model = "Model" + std::to_string(t % 3);
             while (!stop) {
-                Telvar::DevInterfWrap* table = nullptr;
-                if (Telvar::CameraRef* entry =
-                        manager->devices().acquireModel("TestVendor", model.c_str(), table)) {
-                    EXPECT_NE(table->GetId, nullptr);
-                    entry->release();
+                char name[16];
+                std::snprintf(name, sizeof name, "%s", model.c_str());
+                char address[] = "10.0.0.1";
+                if (INetworkCamera* camera =
+                        manager->NDeviceCreate(1, "TestVendor", name, "u", "p", 80, address)) {
+                    EXPECT_EQ(camera->GetId(), 0u);  // through the bound table
+                    camera->Release();
+                    delete camera;
                 }
                 if (Telvar::ProtInterfWrap* p = get("TestProtocol")) {
                     EXPECT_NE(p->PConnect, nullptr);

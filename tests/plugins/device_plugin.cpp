@@ -8,17 +8,23 @@
 //   TEST_NO_SETPROTINT       no "SetProtInt"
 //   TEST_NO_XMLDESC_1        no "GetXmlDesc_1"
 //   TEST_THROW_AT_MODEL=<i>  "GetDeviceModel_<i>" throws
+//   TEST_HOLD_MODEL_1        "GetDeviceModel_1" waits (up to 5 s) until a device
+//                            was created, so that loading is caught between models
+//   TEST_RELEASE_AT_UNLOAD   a static destructor runs the test's unload hook, then
+//                            gives back the "TestProtocol" use it holds
 //   TEST_EXTRA_GETID_1, TEST_EXTRA_CREATEDEVICE_0  per-model overrides
 //   TEST_MODEL_NAMES="A","B"  the model texts, one per index
 //   TEST_DEVICE_OBJECT_HOOKS  entries that keep their text arguments and fill
 //                            reply buffers (see the end of this file)
 //   -D<Entry>=<OtherName>    exports that entry under another name (a missing
 //                            entry, or one exported for one model only)
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "CallLog.h"
 #include "telvar/DeviceEntries.h"
@@ -77,6 +83,21 @@ void throwAtModel(int index) {
 #endif
 }
 
+void holdModel(int index) {
+#ifdef TEST_HOLD_MODEL_1
+    if (index != 1) return;
+    const auto created = [] {
+        for (const std::string& name : callLog.names())
+            if (name == "createDevice") return true;
+        return false;
+    };
+    for (int wait = 0; wait < 500 && !created(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+#else
+    (void)index;
+#endif
+}
+
 #ifdef TEST_MODEL_NAMES
 const char* const modelNames[3] = {TEST_MODEL_NAMES};
 #endif
@@ -119,6 +140,7 @@ TEST_PLUGIN_EXPORT void GetDeviceVendor(char* buffer, std::int32_t size) {
     TEST_PLUGIN_EXPORT void GetDeviceModel_##index(char* buffer, std::int32_t size) {    \
         callLog.add(testplugin::record("GetDeviceModel_" #index, size));                 \
         throwAtModel(index);                                                             \
+        holdModel(index);                                                                \
         writeModelText(buffer, size, index);                                             \
     }
 #define TEST_XMLDESC_ENTRY(index)                                                        \
@@ -160,6 +182,27 @@ TEST_PLUGIN_EXPORT Telvar::ProtInterfWrap* testGetProtocol(const char* name) {
 TEST_PLUGIN_EXPORT void testReleaseProtocol(const char* name) {
     if (releaseProtocolFn != nullptr) releaseProtocolFn(protocolContext, name);
 }
+
+#ifdef TEST_RELEASE_AT_UNLOAD
+// A plug-in that cleans up in a static destructor: it runs while the system
+// loader unloads the library, inside the loader's own lock.
+namespace {
+void (*unloadHook)(void*) = nullptr;
+void* unloadHookContext = nullptr;
+
+struct ReleaseAtUnload {
+    ~ReleaseAtUnload() {
+        if (unloadHook != nullptr) unloadHook(unloadHookContext);
+        testReleaseProtocol("TestProtocol");
+    }
+} releaseAtUnload;
+}  // namespace
+
+TEST_PLUGIN_EXPORT void testSetUnloadHook(void (*hook)(void*), void* context) {
+    unloadHook = hook;
+    unloadHookContext = context;
+}
+#endif
 
 #define TEST_STRIP_PARENS(...) __VA_ARGS__
 #define TEST_STRINGIFY(x) #x

@@ -26,3 +26,5 @@ telvar_add_test_plugin(prot_throwing SOURCE protocol_plugin.cpp DEFINES TEST_THR
 
 telvar_add_test_plugin(disc_basic SOURCE discovery_plugin.cpp)
 telvar_add_test_plugin(disc_no_name SOURCE discovery_plugin.cpp DEFINES TEST_NO_GETDISCNAME)
+device_plugin(dev_hold_model_1 TEST_MODEL_COUNT=2 TEST_HOLD_MODEL_1)
+device_plugin(dev_release_at_unload TEST_RELEASE_AT_UNLOAD)
