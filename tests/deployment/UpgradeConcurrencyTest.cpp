@@ -169,5 +169,53 @@ TEST_F(UpgradeConcurrencyTest, ADeviceThatReportsWhileReleasedDoesNotStopTheComm
     EXPECT_EQ(vontral.quits(), 2);
 }
 
+// A plug-in that holds a lock of its own while it reports, and takes it in
+// its device calls, would deadlock if the callback called it.
+TEST_F(UpgradeConcurrencyTest, TheUploadCallbackMakesNoDeviceCall) {
+    const struct {
+        const char* what;
+        ReportMode mode;
+    } cases[] = {
+        {"from a thread of the plug-in", ReportAtOnce},
+        {"from inside the chunk call", ReportInline},
+    };
+    int ip = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string address = "10.10.0." + std::to_string(++ip);
+        vontral.plan(0, c.mode);
+        vontral.plan(0, c.mode);
+        testing::internal::CaptureStdout();
+        const int guid = startSession(address.c_str());
+        EXPECT_EQ(chunk(chunkParams(guid, 2, "1")).status, 200);
+        vontral.join();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Firmware Upload of " + address + ": Error = 0\n" + "Firmware Upload of " +
+                      address + ": Error = 0\n");
+    }
+    EXPECT_EQ(vontral.callsFromReports(), 0);
+}
+
+// Destroying the manager with sessions open: their devices get "Quit" while
+// the plug-ins are loaded, and a report that the plug-in lets go as it is
+// unloaded meets no manager.
+TEST_F(UpgradeConcurrencyTest, DestructionEndsOpenSessionsBeforeThePluginsGo) {
+    vontral.reportOnQuit(0);
+    vontral.announceUnload();
+    startSession("10.0.0.5");
+    const int chunked = startSession("10.0.0.6");
+    vontral.plan(0, ReportAtOnce, 2);  // the second report held until the unload
+    ASSERT_EQ(chunk(chunkParams(chunked, 2)).status, 200);
+    ASSERT_TRUE(vontral.awaitHeld(1));
+
+    testing::internal::CaptureStdout();
+    freeManager();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "user_data Test failed\n"  // "Quit" of each device reports
+              "user_data Test failed\n"
+              "user_data Test failed\n"  // the held report, at the unload
+              "upgrade plug-in unloaded after 2 quits\n");
+}
+
 }  // namespace
 }  // namespace upgradetest

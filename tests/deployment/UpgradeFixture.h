@@ -115,6 +115,8 @@ public:
     void join() const { hook<VoidFn>("testUpgradeJoin")(); }
     int quits() const { return hook<CountFn>("testUpgradeQuits")(); }
     int callsAfterQuit() const { return hook<CountFn>("testUpgradeCallsAfterQuit")(); }
+    int callsFromReports() const { return hook<CountFn>("testUpgradeCallsFromReports")(); }
+    void announceUnload() const { hook<VoidFn>("testUpgradeAnnounceUnload")(); }
 
     std::vector<DeviceRecord> devices() const {
         std::vector<DeviceRecord> found;

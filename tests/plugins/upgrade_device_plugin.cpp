@@ -16,10 +16,11 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
+#include <list>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "CallLog.h"
 #include "telvar/DeviceEntries.h"
@@ -33,6 +34,7 @@ using upgradetest::DeviceRecord;
 
 struct Device {
     DeviceRecord record;
+    std::list<Device>::iterator self;
     Telvar::FwUploadClbk callback = nullptr;
     void* userData = nullptr;
     bool quit = false;
@@ -49,8 +51,35 @@ void copyText(char (&field)[N], const char* text) {
     std::snprintf(field, N, "%s", text != nullptr ? text : "");
 }
 
-// Devices live as long as the plug-in: a late report or a wrong call after
-// "Quit" must find them.
+// The last records of a kind, numbered from the first ever kept, so that a
+// long fuzz run holds a bounded number.
+template <typename Record>
+class RecentRecords {
+public:
+    Record& add() {
+        if (kept.size() == limit) {
+            kept.pop_front();
+            ++dropped;
+        }
+        return kept.emplace_back();
+    }
+    bool at(int index, Record* out) const {
+        if (index < 0 || static_cast<std::size_t>(index) < dropped) return false;
+        const std::size_t at = static_cast<std::size_t>(index) - dropped;
+        if (at >= kept.size()) return false;
+        *out = kept[at];
+        return true;
+    }
+
+private:
+    static constexpr std::size_t limit = 1024;
+    std::deque<Record> kept;
+    std::size_t dropped = 0;
+};
+
+// A quit device stays for a while, so that a late report or a wrong call after
+// "Quit" still finds it; only the latest quit ones are kept, so that a long
+// fuzz run stays bounded (a call to an older one is a use after free).
 class Upgrades {
 public:
     ~Upgrades() { join(); }
@@ -58,13 +87,15 @@ public:
     Device* open(int model, std::uint32_t id, const char* user, const char* password,
                  Telvar::ArgWord port, const char* address) {
         std::lock_guard<std::mutex> guard(lock);
-        Device& device = devices.emplace_back();
+        Device& device = openDevices.emplace_back();
+        device.self = std::prev(openDevices.end());
         device.record.model = model;
         device.record.id = id;
         copyText(device.record.user, user);
         copyText(device.record.password, password);
         device.record.port = port;
         copyText(device.record.address, address);
+        records.add() = device.record;
         return &device;
     }
 
@@ -90,6 +121,10 @@ public:
         int status;
         {
             std::lock_guard<std::mutex> guard(lock);
+            if (!device.quit) {
+                quitDevices.splice(quitDevices.end(), openDevices, device.self);
+                if (quitDevices.size() > keptQuitDevices) quitDevices.pop_front();
+            }
             device.quit = true;
             ++quits;
             callback = device.callback;
@@ -102,16 +137,23 @@ public:
     void chunk(Telvar::DevHandle handle, const std::uint8_t* data, Telvar::ArgWord size,
                Telvar::ArgWord fileSize, Telvar::ArgWord finalFlag, Telvar::ArgWord number) {
         Device& device = use(handle);
+        joinFinished();
         Plan plan{0, upgradetest::ReportAtOnce, 1};
         Telvar::FwUploadClbk callback;
         void* userData;
         {
             std::lock_guard<std::mutex> guard(lock);
-            ChunkRecord& record = chunks.emplace_back();
+            ChunkRecord& record = chunks.add();
             record.deviceId = device.record.id;
-            const std::size_t kept = std::min<std::size_t>(size, sizeof record.data - 1);
-            if (data != nullptr) std::memcpy(record.data, data, kept);
-            record.data[data != nullptr ? kept : 0] = '\0';
+            // The length as the command's int: one the library should have
+            // refused (negative) or a null payload copies nothing.
+            const auto length = static_cast<std::int32_t>(size);
+            const std::size_t kept =
+                data != nullptr && length > 0
+                    ? std::min<std::size_t>(static_cast<std::size_t>(length), sizeof record.data - 1)
+                    : 0;
+            if (kept != 0) std::memcpy(record.data, data, kept);
+            record.data[kept] = '\0';
             record.size = size;
             record.fileSize = fileSize;
             record.finalFlag = finalFlag;
@@ -136,8 +178,15 @@ public:
             report();
             return;
         }
+        // The thread marks its entry finished as its last step under the
+        // lock, which is held here until the entry owns the thread.
         std::lock_guard<std::mutex> guard(lock);
-        threads.emplace_back(report);
+        Reporter& reporter = reporters.emplace_back();
+        reporter.thread = std::thread([this, report, &reporter] {
+            report();
+            std::lock_guard<std::mutex> done(lock);
+            reporter.finished = true;
+        });
     }
 
     void planNext(int status, int mode, int reports) {
@@ -163,29 +212,25 @@ public:
 
     // Held reports go at once while the threads are joined.
     void join() {
-        std::vector<std::thread> running;
+        std::list<Reporter> running;
         {
             std::lock_guard<std::mutex> guard(lock);
             joining = true;
             changed.notify_all();
-            running.swap(threads);
+            running.swap(reporters);
         }
-        for (std::thread& thread : running) thread.join();
+        for (Reporter& reporter : running) reporter.thread.join();
         std::lock_guard<std::mutex> guard(lock);
         joining = false;
     }
 
     int device(int index, DeviceRecord* out) {
         std::lock_guard<std::mutex> guard(lock);
-        if (index < 0 || static_cast<std::size_t>(index) >= devices.size()) return 0;
-        *out = devices[static_cast<std::size_t>(index)].record;
-        return 1;
+        return records.at(index, out) ? 1 : 0;
     }
     int chunkAt(int index, ChunkRecord* out) {
         std::lock_guard<std::mutex> guard(lock);
-        if (index < 0 || static_cast<std::size_t>(index) >= chunks.size()) return 0;
-        *out = chunks[static_cast<std::size_t>(index)];
-        return 1;
+        return chunks.at(index, out) ? 1 : 0;
     }
     int quitCount() {
         std::lock_guard<std::mutex> guard(lock);
@@ -197,6 +242,26 @@ public:
     }
 
 private:
+    struct Reporter {
+        std::thread thread;
+        bool finished = false;
+    };
+
+    // Joins the report threads that are done, so that a run of many chunks
+    // keeps no thread (and its stack) per report.
+    void joinFinished() {
+        std::list<Reporter> finished;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (auto at = reporters.begin(); at != reporters.end();) {
+                const auto next = std::next(at);
+                if (at->finished) finished.splice(finished.end(), reporters, at);
+                at = next;
+            }
+        }
+        for (Reporter& reporter : finished) reporter.thread.join();
+    }
+
     void awaitRelease() {
         std::unique_lock<std::mutex> guard(lock);
         ++held;
@@ -208,10 +273,13 @@ private:
 
     std::mutex lock;
     std::condition_variable changed;
-    std::deque<Device> devices;
-    std::deque<ChunkRecord> chunks;
+    static constexpr std::size_t keptQuitDevices = 256;
+    std::list<Device> openDevices;
+    std::list<Device> quitDevices;
+    RecentRecords<DeviceRecord> records;
+    RecentRecords<ChunkRecord> chunks;
     std::deque<Plan> plans;
-    std::vector<std::thread> threads;
+    std::list<Reporter> reporters;
     int quitReport = -1;
     int held = 0;
     int permits = 0;

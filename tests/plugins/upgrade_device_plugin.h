@@ -44,6 +44,9 @@ struct ChunkRecord {
 //                                             1 when record i exists
 //   int  testUpgradeQuits()                   how many devices were quit
 //   int  testUpgradeCallsAfterQuit()          device calls that came after "Quit"
+//   int  testUpgradeCallsFromReports()        device calls made from inside a report
+//   void testUpgradeAnnounceUnload()          the unloaded plug-in writes its quit count to
+//                                             standard output, after the held reports went
 using PlanFn = void (*)(int, int, int);
 using IntFn = void (*)(int);
 using AwaitFn = int (*)(int);
