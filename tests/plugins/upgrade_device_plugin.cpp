@@ -77,12 +77,31 @@ private:
     std::size_t dropped = 0;
 };
 
+// Set on a thread while the plug-in reports on it: a device call from inside
+// a report is one that a plug-in holding its own lock across the report would
+// deadlock on.
+thread_local bool reporting = false;
+
+void deliver(Telvar::FwUploadClbk callback, int status, void* userData) {
+    reporting = true;
+    callback(nullptr, status, userData);
+    reporting = false;
+}
+
 // A quit device stays for a while, so that a late report or a wrong call after
 // "Quit" still finds it; only the latest quit ones are kept, so that a long
 // fuzz run stays bounded (a call to an older one is a use after free).
 class Upgrades {
 public:
-    ~Upgrades() { join(); }
+    // Held reports go as the plug-in is unloaded, as a static destructor may
+    // let them go.
+    ~Upgrades() {
+        join();
+        if (announceUnload) {
+            std::printf("upgrade plug-in unloaded after %d quits\n", quits);
+            std::fflush(stdout);
+        }
+    }
 
     Device* open(int model, std::uint32_t id, const char* user, const char* password,
                  Telvar::ArgWord port, const char* address) {
@@ -104,6 +123,7 @@ public:
         auto* device = static_cast<Device*>(handle);
         std::lock_guard<std::mutex> guard(lock);
         if (device->quit) ++callsAfterQuit;
+        if (reporting) ++callsFromReports;
         return *device;
     }
 
@@ -131,7 +151,7 @@ public:
             userData = device.userData;
             status = quitReport;
         }
-        if (status >= 0 && callback != nullptr) callback(nullptr, status, userData);
+        if (status >= 0 && callback != nullptr) deliver(callback, status, userData);
     }
 
     void chunk(Telvar::DevHandle handle, const std::uint8_t* data, Telvar::ArgWord size,
@@ -168,10 +188,10 @@ public:
         if (callback == nullptr) return;
         auto report = [this, plan, callback, userData] {
             if (plan.mode == upgradetest::ReportWhenReleased) awaitRelease();
-            callback(nullptr, plan.status, userData);
+            deliver(callback, plan.status, userData);
             for (int i = 1; i < plan.reports; ++i) {
                 awaitRelease();
-                callback(nullptr, plan.status, userData);
+                deliver(callback, plan.status, userData);
             }
         };
         if (plan.mode == upgradetest::ReportInline) {
@@ -197,6 +217,11 @@ public:
     void reportOnQuit(int status) {
         std::lock_guard<std::mutex> guard(lock);
         quitReport = status;
+    }
+
+    void announceOnUnload() {
+        std::lock_guard<std::mutex> guard(lock);
+        announceUnload = true;
     }
 
     bool awaitHeld(int count) {
@@ -239,6 +264,10 @@ public:
     int misuseCount() {
         std::lock_guard<std::mutex> guard(lock);
         return callsAfterQuit;
+    }
+    int reentryCount() {
+        std::lock_guard<std::mutex> guard(lock);
+        return callsFromReports;
     }
 
 private:
@@ -285,6 +314,8 @@ private:
     int permits = 0;
     int quits = 0;
     int callsAfterQuit = 0;
+    int callsFromReports = 0;
+    bool announceUnload = false;
     bool joining = false;
 };
 
@@ -343,3 +374,5 @@ TEST_PLUGIN_EXPORT int testUpgradeChunk(int index, ChunkRecord* out) {
 }
 TEST_PLUGIN_EXPORT int testUpgradeQuits() { return upgrades.quitCount(); }
 TEST_PLUGIN_EXPORT int testUpgradeCallsAfterQuit() { return upgrades.misuseCount(); }
+TEST_PLUGIN_EXPORT int testUpgradeCallsFromReports() { return upgrades.reentryCount(); }
+TEST_PLUGIN_EXPORT void testUpgradeAnnounceUnload() { upgrades.announceOnUnload(); }
