@@ -54,10 +54,17 @@ void runInput(const std::uint8_t* data, std::size_t size) {
     char* bodyArg = (flags & 2) != 0 ? nullptr : body.get();
     char* contentTypeArg = (flags & 4) != 0 ? nullptr : contentType.get();
     char* auxTextArg = (flags & 8) != 0 ? nullptr : auxText.get();
+    // The request text doubles as the payload, or a payload a host should
+    // never send: none behind a positive size, or a negative size.
+    const auto* payload = (flags & 16) != 0 ? nullptr
+                                            : reinterpret_cast<const std::uint8_t*>(request.data());
+    const int requestSize = static_cast<int>(request.size());
+    const int payloadSize = (flags & 32) != 0 ? -requestSize - 1
+                            : (flags & 16) != 0 ? requestSize + 1
+                                                : requestSize;
     const int result = ProcessDeploymentClientCommand(
-        command.c_str(), request.c_str(), reinterpret_cast<const std::uint8_t*>(request.data()),
-        static_cast<int>(request.size()), bodyArg, bodySize, contentTypeArg, contentTypeSize,
-        (flags & 1) != 0 ? nullptr : &status, auxTextArg, auxTextSize);
+        command.c_str(), request.c_str(), payload, payloadSize, bodyArg, bodySize, contentTypeArg,
+        contentTypeSize, (flags & 1) != 0 ? nullptr : &status, auxTextArg, auxTextSize);
 
     if ((flags & 1) != 0) {
         if (result != 1) std::abort();
