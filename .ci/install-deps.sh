@@ -13,7 +13,8 @@ packages=(cmake g++ ninja-build libboost-dev rapidjson-dev libssl-dev)
 if [ "${1:-}" != "build" ]; then
   dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
   packages+=(pkg-config make libgtest-dev libbenchmark-dev
-             gcc-multilib g++-multilib libssl-dev:i386 libboost-dev:i386 libgtest-dev:i386)
+             gcc-multilib g++-multilib libssl-dev:i386 libboost-dev:i386 libgtest-dev:i386
+             clang libclang-rt-14-dev)  # the fuzz target's smoke run
 fi
 apt_get update -q
 apt_get install -y -q --no-install-recommends "${packages[@]}"
