@@ -54,10 +54,11 @@ public:
     std::uint32_t getXmlDescExtra() const { return xmlDescExtra; }
     void* getModule() const { return module; }
     int getUseCount() const;
-    CDeviceDescr describe() const;
 
 private:
     friend class CameraStore;
+    // The record the listings hand out; its texts point into this entry.
+    TELVAR_LOCAL CDeviceDescr describe() const;
     // One use counted, and the table when one is bound.
     TELVAR_LOCAL DevInterfWrap* takeUse();
     // Binds a fresh table for a use already taken and publishes it, unless

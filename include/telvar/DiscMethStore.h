@@ -44,8 +44,7 @@ struct DiscInterfWrap {
 class TELVAR_API DiscRef {
 public:
     DiscRef(std::string methodName, void* moduleHandle);
-    // The copy shares the table and the count, with a lock of its own.
-    DiscRef(const DiscRef& other);
+    DiscRef(const DiscRef&) = delete;
     DiscRef& operator=(const DiscRef&) = delete;
 
     // The table, bound on first use (with no lock held), with one use counted.

@@ -22,12 +22,6 @@ char discoveryNameBuffer[64];
 DiscRef::DiscRef(std::string methodName, void* moduleHandle)
     : name(std::move(methodName)), module(moduleHandle) {}
 
-DiscRef::DiscRef(const DiscRef& other) : name(other.name), module(other.module) {
-    std::lock_guard<std::mutex> guard(other.lock);
-    interfWrap = other.interfWrap;
-    useCount = other.useCount;
-}
-
 DiscInterfWrap* DiscRef::acquire() {
     if (DiscInterfWrap* table = takeUse()) return table;
     return bindTaken();
