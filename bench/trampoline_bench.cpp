@@ -1,14 +1,15 @@
 // One video frame through the device object's trampoline with only the host
 // bit set, beside the host's callback called directly and beside a minimal
-// hand-written forwarder with the same routing. After the run the program
-// prints trampoline/forwarder and trampoline/direct, from the medians when
-// --benchmark_repetitions is given.
+// hand-written forwarder with the same routing. After the benchmarks the
+// program prints trampoline/forwarder and trampoline/direct, measured in
+// interleaved bursts of the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
-#include <map>
-#include <string>
+#include <vector>
 
 #include "encryption/MediaEntries.h"
 #include "pluginhost/CNetCamera.h"
@@ -35,7 +36,9 @@ std::int32_t TELVAR_CALLBACK countFrame(INetworkCamera*, const std::uint8_t*, st
 
 // The least a trampoline with these routing rules does: one read of the
 // mask, the bypass and host-bit tests and the host's callback, with the
-// engine hand-off out of line. Its engine side is never taken here.
+// engine hand-off out of line. Its engine side is never taken here. Like the
+// library's trampolines it starts a 64-byte line: where a few bytes of a hot
+// path fall costs as much as the routing does.
 struct ForwardedDevice {
     std::atomic<std::uint32_t> mask{Telvar::DefaultStreamMask};
     std::atomic<VideoClbk> host{&countFrame};
@@ -60,6 +63,7 @@ ForwardedDevice* forwarderOf(INetworkCamera* device) {
     return 0;
 }
 
+[[gnu::aligned(64)]]
 std::int32_t TELVAR_CALLBACK forwardVideo(INetworkCamera* device, const std::uint8_t* data,
                                           std::uint32_t length, ArgWord v1, ArgWord v2,
                                           ArgWord v3, VideoFrameInfo* info, ArgWord v4,
@@ -74,18 +78,17 @@ std::int32_t TELVAR_CALLBACK forwardVideo(INetworkCamera* device, const std::uin
     return 0;
 }
 
-// Delivers frames through `callback` as a plug-in's media thread does; the
-// pointer is hidden from the optimiser so that every call stays indirect.
-void deliverFrames(benchmark::State& state, VideoClbk callback, INetworkCamera* device) {
+// Delivers frames through `callback` as a plug-in's media thread does. Out of
+// line and given the pointer at run time, so every call stays indirect.
+[[gnu::noinline]] void deliverFrames(VideoClbk callback, INetworkCamera* device, int frames) {
     static const std::uint8_t frame[64] = {};
     VideoFrameInfo info{};
-    benchmark::DoNotOptimize(callback);
-    benchmark::DoNotOptimize(device);
+    for (int i = 0; i < frames; ++i) callback(device, frame, sizeof frame, 1, 2, 3, &info, 4, 5);
+}
+
+void measure(benchmark::State& state, VideoClbk callback, INetworkCamera* device) {
     framesSeen = 0;
-    for (auto _ : state)
-        for (int i = 0; i < framesPerIteration; ++i)
-            callback(device, frame, sizeof frame, 1, 2, 3, &info, 4, 5);
-    benchmark::DoNotOptimize(framesSeen);
+    for (auto _ : state) deliverFrames(callback, device, framesPerIteration);
     state.SetItemsProcessed(state.iterations() * framesPerIteration);
     if (framesSeen != static_cast<std::uint64_t>(state.iterations()) * framesPerIteration)
         state.SkipWithError("the host did not receive every frame");
@@ -97,58 +100,88 @@ void keepTrampoline(VideoClbk trampoline, ArgWord, INetworkCamera*, Telvar::DevH
     registeredTrampoline = trampoline;
 }
 
-void Trampoline(benchmark::State& state) {
+// What each loop calls, and the device it passes.
+struct Subject {
+    VideoClbk callback;
+    INetworkCamera* device;
+};
+
+// A device object of a model whose plug-in registered its trampoline, with
+// the new device's mask (host bits only); a forwarded device; the host alone.
+struct Subjects {
+    Subjects() {
+        table.setDefaults();
+        table.SetVideoClbk = &keepTrampoline;
+        camera.SetVideoClbk(&countFrame, 0);
+        trampoline.callback = registeredTrampoline;
+    }
     Telvar::DevInterfWrap table;
-    table.setDefaults();
-    table.SetVideoClbk = &keepTrampoline;
-    Telvar::CNetCamera camera(&table, nullptr, nullptr);
-    camera.SetVideoClbk(&countFrame, 0);  // the new device's mask: host bits only
-    deliverFrames(state, registeredTrampoline, &camera);
+    Telvar::CNetCamera camera{&table, nullptr, nullptr};
+    ForwardedDevice forwarded;
+    Subject trampoline{nullptr, &camera};
+    Subject forwarder{&forwardVideo, reinterpret_cast<INetworkCamera*>(&forwarded)};
+    Subject direct{&countFrame, nullptr};
+};
+
+Subjects& subjects() {
+    static Subjects instance;
+    return instance;
+}
+
+void Trampoline(benchmark::State& state) {
+    measure(state, subjects().trampoline.callback, subjects().trampoline.device);
 }
 BENCHMARK(Trampoline);
 
 void Forwarder(benchmark::State& state) {
-    ForwardedDevice forwarder;
-    deliverFrames(state, &forwardVideo, reinterpret_cast<INetworkCamera*>(&forwarder));
+    measure(state, subjects().forwarder.callback, subjects().forwarder.device);
 }
 BENCHMARK(Forwarder);
 
-void Direct(benchmark::State& state) { deliverFrames(state, &countFrame, nullptr); }
+void Direct(benchmark::State& state) {
+    measure(state, subjects().direct.callback, subjects().direct.device);
+}
 BENCHMARK(Direct);
 
-// Keeps each benchmark's time per frame: the median when repetitions give
-// one, the run's own otherwise.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") medians[name] = run.GetAdjustedRealTime();
-            } else {
-                singles[name] = run.GetAdjustedRealTime();
-            }
+// The ratios come from short bursts of the three loops taken in turn, so that
+// a change of load on the machine weighs on all three alike; each ratio is
+// the median of the rounds' ratios. Each burst follows an untimed one of the
+// same loop, and the order turns round by round, so that no loop pays for
+// the predictors trained by another.
+double nanosecondsPerFrame(const Subject& subject, int frames) {
+    deliverFrames(subject.callback, subject.device, frames);
+    const auto start = std::chrono::steady_clock::now();
+    deliverFrames(subject.callback, subject.device, frames);
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(end - start).count() / frames;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void printInterleavedRatios() {
+    constexpr int rounds = 999;
+    constexpr int framesPerBurst = 2048;
+    const Subjects& s = subjects();
+    const Subject* const order[3] = {&s.trampoline, &s.forwarder, &s.direct};
+    std::vector<double> times[3], ofForwarder, ofDirect;
+    for (int round = 0; round < rounds; ++round) {
+        double t[3];
+        for (int k = 0; k < 3; ++k) {
+            const int i = (round + k) % 3;
+            t[i] = nanosecondsPerFrame(*order[i], framesPerBurst);
+            times[i].push_back(t[i]);
         }
+        ofForwarder.push_back(t[0] / t[1]);
+        ofDirect.push_back(t[0] / t[2]);
     }
-    double time(const std::string& name) const {
-        const auto median = medians.find(name);
-        if (median != medians.end()) return median->second;
-        const auto single = singles.find(name);
-        return single != singles.end() ? single->second : 0.0;
-    }
-
-private:
-    std::map<std::string, double> medians;
-    std::map<std::string, double> singles;
-};
-
-void printRatio(const RatioReporter& reporter, const char* of, const char* against) {
-    const double numerator = reporter.time(of);
-    const double denominator = reporter.time(against);
-    if (numerator > 0 && denominator > 0)
-        std::printf("%s/%s: %.3f\n", of, against, numerator / denominator);
+    std::printf("ns per frame (medians of %d rounds of %d frames each): trampoline %.2f, "
+                "forwarder %.2f, direct %.2f\n",
+                rounds, framesPerBurst, median(times[0]), median(times[1]), median(times[2]));
+    std::printf("trampoline/forwarder: %.3f\n", median(ofForwarder));
+    std::printf("trampoline/direct: %.3f\n", median(ofDirect));
 }
 
 }  // namespace
@@ -156,10 +189,8 @@ void printRatio(const RatioReporter& reporter, const char* of, const char* again
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printRatio(reporter, "Trampoline", "Forwarder");
-    printRatio(reporter, "Trampoline", "Direct");
+    printInterleavedRatios();
     return 0;
 }

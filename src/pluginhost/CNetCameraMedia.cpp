@@ -8,6 +8,10 @@
 // the registers and arguments the hand-off needs after the host's call are
 // saved on that path alone.
 //
+// Each trampoline starts a 64-byte line, so that its host-only path (about
+// 60 bytes on x86-64) is fetched as one line rather than straddling two;
+// measured by bench/trampoline_bench.
+//
 // The trampolines are noexcept: a host callback that throws ends the process
 // there, instead of unwinding through the plug-in's frames.
 #include "encryption/MediaEntries.h"
@@ -120,6 +124,7 @@ std::uint32_t streamMaskOf(INetworkCamera* device) {
 
 // --- the trampolines ------------------------------------------------------------
 
+[[gnu::aligned(64)]]
 std::int32_t TELVAR_CALLBACK CNetCamera::onVideo(INetworkCamera* device, const std::uint8_t* data,
                                                  std::uint32_t length, ArgWord v1, ArgWord v2,
                                                  ArgWord v3, VideoFrameInfo* info, ArgWord v4,
@@ -137,6 +142,7 @@ std::int32_t TELVAR_CALLBACK CNetCamera::onVideo(INetworkCamera* device, const s
 }
 static_assert(noexcept(CNetCamera::onVideo(nullptr, nullptr, 0, 0, 0, 0, nullptr, 0, 0)));
 
+[[gnu::aligned(64)]]
 std::int32_t TELVAR_CALLBACK CNetCamera::onAudio(INetworkCamera* device, const std::uint8_t* data,
                                                  std::uint32_t length, ArgWord v1, ArgWord v2,
                                                  ArgWord v3, AudioFrameInfo* info,
@@ -154,6 +160,7 @@ std::int32_t TELVAR_CALLBACK CNetCamera::onAudio(INetworkCamera* device, const s
 }
 static_assert(noexcept(CNetCamera::onAudio(nullptr, nullptr, 0, 0, 0, 0, nullptr, 0)));
 
+[[gnu::aligned(64)]]
 std::int32_t TELVAR_CALLBACK CNetCamera::onMetaData(INetworkCamera* device,
                                                     const std::uint8_t* data, std::uint32_t length,
                                                     ArgWord v1, ArgWord v2, ArgWord v3, ArgWord v4,
@@ -170,6 +177,7 @@ std::int32_t TELVAR_CALLBACK CNetCamera::onMetaData(INetworkCamera* device,
 }
 static_assert(noexcept(CNetCamera::onMetaData(nullptr, nullptr, 0, 0, 0, 0, 0, 0)));
 
+[[gnu::aligned(64)]]
 std::int32_t TELVAR_CALLBACK CNetCamera::onImportVideo(INetworkCamera* device,
                                                        const std::uint8_t* data,
                                                        std::uint32_t length, ArgWord v1,
@@ -190,6 +198,7 @@ std::int32_t TELVAR_CALLBACK CNetCamera::onImportVideo(INetworkCamera* device,
 static_assert(noexcept(CNetCamera::onImportVideo(nullptr, nullptr, 0, 0, 0, 0, nullptr, 0, 0,
                                                  0)));
 
+[[gnu::aligned(64)]]
 std::int32_t TELVAR_CALLBACK CNetCamera::onImportAudio(INetworkCamera* device,
                                                        const std::uint8_t* data,
                                                        std::uint32_t length, ArgWord v1,
@@ -208,6 +217,7 @@ std::int32_t TELVAR_CALLBACK CNetCamera::onImportAudio(INetworkCamera* device,
 }
 static_assert(noexcept(CNetCamera::onImportAudio(nullptr, nullptr, 0, 0, 0, 0, nullptr, 0, 0)));
 
+[[gnu::aligned(64)]]
 std::int32_t TELVAR_CALLBACK CNetCamera::onImportMetaData(INetworkCamera* device,
                                                           const std::uint8_t* data,
                                                           std::uint32_t length, ArgWord v1,
