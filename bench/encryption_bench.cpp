@@ -1,6 +1,6 @@
 // The engine's worker pass over a full buffer beside a raw EVP_EncryptUpdate
 // over the same bytes, the cost of one media entry per frame, and the
-// sustained stream of two producer threads beside the raw cipher rate.
+// sustained stream of producer threads beside the raw cipher rate.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,8 +8,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -193,19 +195,21 @@ void BM_Push(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_Push, true)->Name("BM_PushVideo")->Arg(1024)->Arg(8192)->UseManualTime();
 BENCHMARK_TEMPLATE(BM_Push, false)->Name("BM_PushAudio")->Arg(1024)->Arg(8192)->UseManualTime();
 
-// --- sustained streams from two producer threads ---------------------------
+// --- sustained streams from several producer threads ----------------------
 //
-// Two producer threads push frames for two device objects as fast as the
+// Producer threads push frames for a device object each as fast as the
 // host's flow control lets them: together they keep at most a window of
 // records in flight (appended, not yet delivered), given in percent of what
 // one buffer holds (by bytes and by slots). A window of 100 % can never make
 // the filling buffer refuse an append, but leaves the worker idle while the
 // producers refill a buffer to its high-water mark; 150 % keeps it busy, and
 // an append is refused only if the worker stalls between its last delivery
-// and the next swap. Refusals are counted and reported. Each iteration lasts
-// until the next `batch` records are delivered, so the figures are those of
-// the steady stream, without its start or end. The raw cipher rate over the
-// same bytes, in calls of one buffer, is measured in the same run.
+// and the next swap. Refusals are counted and reported, and a run with any
+// is labelled as such: its ratio is then not the engine's capacity. Each
+// iteration lasts until the next `batch` records are delivered, so the
+// figures are those of the steady stream, without its start or end. The raw
+// cipher rate over the same bytes, in calls of one buffer, is measured in the
+// same run; so is one producer's rate, beside which the others are given.
 
 constexpr std::size_t videoFrame = 64 * 1024;
 constexpr std::size_t audioFrame = 1024;
@@ -268,10 +272,14 @@ double rawSeconds(std::size_t bytes, std::size_t bufferBytes) {
     return best;
 }
 
-// Args: buffer size in KiB, window in percent of one buffer.
+// Records per second of one producer, by medium and buffer size.
+std::map<std::pair<bool, int>, double> oneProducerRate;
+
+// Args: buffer size in KiB, window in percent of one buffer, producers.
 template <bool Video>
 void BM_SustainedStream(benchmark::State& state) {
     const int sizeKB = static_cast<int>(state.range(0));
+    const auto producerCount = static_cast<std::size_t>(state.range(2));
     const std::size_t frameBytes = Video ? videoFrame : audioFrame;
     const std::uint64_t batch = Video ? 1024 : 65536;
     const std::size_t bufferBytes = static_cast<std::size_t>(sizeKB) * 1024;
@@ -288,11 +296,13 @@ void BM_SustainedStream(benchmark::State& state) {
     streamCounters.inFlight = 0;
     streamCounters.delivered = 0;
     streamCounters.refused = 0;
-    Telvar::CNetCamera devices[2] = {{nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}};
+    std::vector<std::unique_ptr<Telvar::CNetCamera>> devices;
     std::atomic<bool> stop{false};
     const std::vector<std::uint8_t> frame(frameBytes, 0x5A);
     std::vector<std::thread> producers;
-    for (Telvar::CNetCamera& device : devices) {
+    for (std::size_t index = 0; index < producerCount; ++index) {
+        devices.push_back(std::make_unique<Telvar::CNetCamera>(nullptr, nullptr, nullptr));
+        Telvar::CNetCamera& device = *devices.back();
         device.videoClbk = &streamVideoRecord;
         device.audioClbk = &streamRecord;
         producers.emplace_back([&] {
@@ -338,25 +348,133 @@ void BM_SustainedStream(benchmark::State& state) {
     for (std::thread& producer : producers) producer.join();
     Telvar::PluginMan::free_instance();
 
+    const double records = static_cast<double>(state.iterations() * batch);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * batch * frameBytes));
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * batch));
+    state.SetItemsProcessed(static_cast<std::int64_t>(records));
     state.counters["raw_ratio"] = raw * static_cast<double>(state.iterations()) / streamed;
-    state.counters["refused"] = static_cast<double>(streamCounters.refused.load());
+    const std::uint64_t refused = streamCounters.refused.load();
+    state.counters["refused"] = static_cast<double>(refused);
+    if (refused != 0) state.SetLabel("REFUSED " + std::to_string(refused) + " appends");
     state.counters["buffer_KiB"] = sizeKB;
+    double& one = oneProducerRate[{Video, sizeKB}];
+    if (producerCount == 1) one = records / streamed;
+    if (one > 0) state.counters["vs_one_producer"] = records / streamed / one;
 }
 BENCHMARK_TEMPLATE(BM_SustainedStream, true)
     ->Name("BM_SustainedVideo64K")
-    ->Args({4096, 100})
-    ->Args({4096, 150})
-    ->Args({8192, 150})
+    ->ArgNames({"KiB", "window_pct", "producers"})
+    ->Args({4096, 100, 2})
+    ->Args({4096, 150, 2})
+    ->Args({8192, 150, 2})
+    ->Args({4096, 150, 6})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_SustainedStream, false)
     ->Name("BM_SustainedAudio1K")
-    ->Args({4096, 150})
-    ->Args({8192, 150})
+    ->ArgNames({"KiB", "window_pct", "producers"})
+    ->Args({4096, 150, 1})
+    ->Args({4096, 150, 2})
+    ->Args({4096, 150, 6})
+    ->Args({8192, 150, 2})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// --- the append path alone, from several threads --------------------------
+//
+// Producer threads push 1 KiB audio frames together, in rounds that stay
+// below the buffer's high-water marks so that no pass of the worker runs
+// while they push; the worker drains each round between the timed parts. A
+// round is timed from the first producer's start to the last one's end, as
+// the producers see them. What this shows is the cost the appends pay for
+// each other, beside one producer measured in the same run.
+
+// Args: producers.
+void BM_ConcurrentAppend(benchmark::State& state) {
+    constexpr int sizeKB = 64 * 1024;  // 13,107 slots, 10,485 below the mark
+    constexpr std::uint64_t framesPerRound = 9600;
+    const auto producerCount = static_cast<std::uint64_t>(state.range(0));
+    const std::uint64_t share = framesPerRound / producerCount;
+
+    Telvar::PluginMan* manager = Telvar::PluginMan::get_instance();
+    manager->EncEngineInit(sizeKB, 0);
+    manager->EncSetPublicKeys({});
+    Telvar::PluginMan::WrappedKeyList pairs;
+    manager->EncGenerateNewAESKey(pairs);
+    streamCounters.delivered = 0;
+    streamCounters.refused = 0;
+    Telvar::CNetCamera device{nullptr, nullptr, nullptr};
+    device.audioClbk = &streamRecord;
+    const std::vector<std::uint8_t> frame(audioFrame, 0x5A);
+    const std::vector<std::uint8_t> tooLarge(static_cast<std::size_t>(sizeKB) * 1024 + 1);
+
+    // Producers start a round when `round` moves on and count themselves
+    // out in `finished`.
+    std::atomic<std::uint64_t> round{0};
+    std::atomic<std::uint64_t> finished{0};
+    std::atomic<bool> stop{false};
+    // Each producer's start and end of the current round, read once all
+    // have counted themselves out.
+    std::vector<Clock::time_point> starts(producerCount), ends(producerCount);
+    std::vector<std::thread> producers;
+    for (std::uint64_t index = 0; index < producerCount; ++index) {
+        producers.emplace_back([&, index] {
+            Telvar::AudioFrameInfo info{};
+            for (std::uint64_t seen = 0;;) {
+                while (round.load(std::memory_order_acquire) == seen) {
+                    if (stop.load(std::memory_order_relaxed)) return;
+                    std::this_thread::yield();
+                }
+                ++seen;
+                starts[index] = Clock::now();
+                for (std::uint64_t i = 0; i < share; ++i)
+                    if (Telvar::EncPushAudio(&device, frame.data(), audioFrame, 1, 2, 3, &info,
+                                             -1, 4) != 0)
+                        streamCounters.refused.fetch_add(1, std::memory_order_relaxed);
+                ends[index] = Clock::now();
+                finished.fetch_add(1, std::memory_order_release);
+            }
+        });
+    }
+
+    std::uint64_t rounds = 0;
+    Telvar::AudioFrameInfo info{};
+    for (auto _ : state) {
+        round.fetch_add(1, std::memory_order_release);
+        while (finished.load(std::memory_order_acquire) < (rounds + 1) * producerCount)
+            std::this_thread::yield();
+        state.SetIterationTime(std::chrono::duration<double>(
+                                   *std::max_element(ends.begin(), ends.end()) -
+                                   *std::min_element(starts.begin(), starts.end()))
+                                   .count());
+        ++rounds;
+        // An append too large to be taken wakes the worker; repeated, as a
+        // wake-up sent while the worker is not yet waiting is missed.
+        const std::uint64_t expected = rounds * share * producerCount -
+                                       streamCounters.refused.load(std::memory_order_relaxed);
+        while (streamCounters.delivered.load(std::memory_order_relaxed) < expected) {
+            Telvar::EncPushAudio(&device, tooLarge.data(),
+                                 static_cast<std::uint32_t>(tooLarge.size()), 1, 2, 3, &info, -1,
+                                 4);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    stop = true;
+    for (std::thread& producer : producers) producer.join();
+    Telvar::PluginMan::free_instance();
+
+    const double frames = static_cast<double>(rounds * share * producerCount);
+    state.counters["frames_per_s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    const std::uint64_t refused = streamCounters.refused.load();
+    state.counters["refused"] = static_cast<double>(refused);
+    if (refused != 0) state.SetLabel("REFUSED " + std::to_string(refused) + " appends");
+}
+BENCHMARK(BM_ConcurrentAppend)
+    ->ArgName("producers")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(6)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
