@@ -78,14 +78,20 @@ bool BufferedData::pastHighWater(std::uint64_t need) const {
     return need > byteHighWater || static_cast<std::int64_t>(lastSlot) >= slotHighWater;
 }
 
-void FrameCopy::complete(const std::uint8_t* data, std::uint32_t length) {
+void Reservation::complete(const std::uint8_t* data) {
+    slot->source = source;
+    slot->tailArg = tailArg;
+    slot->length = length;
+    slot->alignedLength = alignedLength;
+    slot->passArgs = passArgs;
+    slot->payloadOffset = payloadOffset;
     if (length != 0) std::memcpy(destination, data, length);
-    copying->fetch_sub(1, std::memory_order_release);
+    pending->fetch_sub(1, std::memory_order_release);
 }
 
-void BufferedData::awaitCopies() const {
-    // A copy takes as long as a memcpy of one frame.
-    while (copying.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+void BufferedData::awaitReservations() const {
+    // A reservation completes within one memcpy of a frame.
+    while (openReservations.load(std::memory_order_acquire) != 0) std::this_thread::yield();
 }
 
 void BufferedData::clear() {

@@ -57,22 +57,27 @@ struct PacketSlot {
     void release();
 };
 
-// A frame's place in a record buffer, reserved under the engine's buffer
-// lock and filled once the lock is released, so that appends on several
-// threads copy their frames at the same time. The worker waits for every
-// copy into a buffer before it encrypts the buffer.
-class FrameCopy {
-public:
-    FrameCopy() = default;
-    FrameCopy(std::uint8_t* destination, std::atomic<std::uint32_t>& copying)
-        : destination(destination), copying(&copying) {}
+// A record's slot and payload space in a record buffer, reserved under the
+// engine's buffer lock and filled once the lock is let go, so that appends on
+// several threads fill their records at the same time and the lock is held
+// for the reservation alone. The worker waits for every reservation in a
+// buffer to complete before it reads the buffer's slots or encrypts it.
+struct Reservation {
+    // Fills the slot's common fields, copies the frame to its place and tells
+    // the buffer that the record is complete.
+    void complete(const std::uint8_t* data);
 
-    // Copies the frame to its place and tells the buffer it is there.
-    void complete(const std::uint8_t* data, std::uint32_t length);
-
-private:
+    PacketSlot* slot = nullptr;
+    // The slot's common fields, written into it by complete().
+    INetworkCamera* source = nullptr;
+    ArgWord tailArg = 0;
+    std::uint32_t length = 0;
+    std::uint32_t alignedLength = 0;
+    PassArgs passArgs;
+    std::int64_t payloadOffset = 0;
+    // Where the frame goes, and the buffer's count of open reservations.
     std::uint8_t* destination = nullptr;
-    std::atomic<std::uint32_t>* copying = nullptr;
+    std::atomic<std::uint32_t>* pending = nullptr;
 };
 
 class BufferedData {
@@ -85,8 +90,8 @@ public:
     bool pastHighWater(std::uint64_t need) const;
     // Releases every filled slot and makes the buffer empty.
     void clear();
-    // Returns once every frame copy reserved in the buffer is complete.
-    void awaitCopies() const;
+    // Returns once every record reserved in the buffer is complete.
+    void awaitReservations() const;
 
     bool inUse = false;
     std::uint32_t bytesUsed = 0;
@@ -95,8 +100,11 @@ public:
     std::vector<std::uint8_t> payload;
     std::vector<PacketSlot> slots;
     std::int32_t lastSlot = -1;
-    // Reserved frame copies not yet complete; raised under the buffer lock.
-    std::atomic<std::uint32_t> copying{0};
+    // Reserved records not yet complete; raised under the buffer lock. On a
+    // cache line of its own: appends that complete their records outside the
+    // lock would otherwise take the line of bytesUsed and lastSlot from the
+    // append that holds the lock.
+    alignas(64) std::atomic<std::uint32_t> openReservations{0};
 };
 
 }  // namespace Telvar

@@ -27,6 +27,8 @@ bool carriesKeyPackage(PacketKind kind) {
 
 }  // namespace
 
+std::mutex EncryptionEngine::bufferLock;
+
 EncryptionEngine::EncryptionEngine(std::int32_t bufferSizeKB, std::int32_t waitPeriodMs)
     : bufferSizeKB(bufferSizeKB),
       waitPeriodMs(waitPeriodMs),
@@ -38,6 +40,8 @@ EncryptionEngine::EncryptionEngine(std::int32_t bufferSizeKB, std::int32_t waitP
 
 EncryptionEngine::~EncryptionEngine() {
     withdrawEncEngineInstance(this);
+    // Entries that appended before the withdrawal may still fill their records.
+    awaitReservations();
     {
         std::lock_guard<std::mutex> guard(waitLock);
         running = false;
@@ -75,7 +79,7 @@ void EncryptionEngine::run() {
 }
 
 bool EncryptionEngine::runPass() {
-    draining->awaitCopies();
+    draining->awaitReservations();
     rekeyIfDue();
     const std::shared_ptr<AES_Setting> key = std::atomic_load(&currentKey);
     if (!cipherCtx.started() && !cipherCtx.start(key->key.data(), key->iv.data())) return false;
@@ -90,12 +94,29 @@ bool EncryptionEngine::runPass() {
     return true;
 }
 
+void EncryptionEngine::awaitReservations() {
+    BufferedData* buffers[2];
+    {
+        std::lock_guard<std::mutex> guard(bufferLock);
+        buffers[0] = filling.get();
+        buffers[1] = draining.get();
+    }
+    for (BufferedData* buffer : buffers) buffer->awaitReservations();
+}
+
+void EncryptionEngine::makeCurrent(std::shared_ptr<AES_Setting> key) {
+    const auto header =
+        static_cast<std::uint32_t>(EncFormat::keyHeaderLength(key->keyPackage.size()));
+    std::atomic_store(&currentKey, std::move(key));
+    currentKeyHeader.store(header, std::memory_order_release);
+}
+
 void EncryptionEngine::rekeyIfDue() {
     std::unique_lock<std::mutex> keys(keyLock);
     const bool adopt = pendingKey != nullptr;
     if (!adopt && blockCounter <= rekeyBlockLimit) return;
     cipherCtx.stop();
-    if (adopt) std::atomic_store(&currentKey, std::move(pendingKey));
+    if (adopt) makeCurrent(std::move(pendingKey));
     keys.unlock();
     blockCounter = 0;
     std::atomic_load(&currentKey)->resetIV();
@@ -152,7 +173,7 @@ int EncryptionEngine::generateNewKey(WrappedKeyList& pairs) {
     keyTime.store(platform::fileTimeNow(), std::memory_order_relaxed);
     includeKeyPackage.store(true, std::memory_order_relaxed);
     if (std::atomic_load(&currentKey) == nullptr)
-        std::atomic_store(&currentKey, std::move(key));
+        makeCurrent(std::move(key));
     else
         pendingKey = std::move(key);
     return DevResult::Success;

@@ -47,15 +47,16 @@ public:
     int generateNewKey(WrappedKeyList& pairs);
 
     // --- the append side, used by the media entries under appendLock() ---
-    std::mutex& appendLock() { return bufferLock; }
-    // Reserves the header space and the frame's place in the filling buffer
-    // and fills the new slot's common fields; `copy` then takes the frame
-    // there once appendLock() is released. The aligned length, or -1 when the
-    // record does not fit or no media key exists yet.
+    // Process-wide, as at most one engine exists at a time: the entries find
+    // the engine under the lock they append under, so the engine's
+    // withdrawal needs no gate of its own in front of every append.
+    static std::mutex& appendLock() { return bufferLock; }
+    // Reserves the next slot, the header space and the frame's place in the
+    // filling buffer into `reservation`, which fills the slot's common fields
+    // and takes the frame there once appendLock() is released. The aligned
+    // length, or -1 when the record does not fit or no media key exists yet.
     std::int32_t addRecord(std::uint32_t length, bool withKeyPackage, PassArgs passArgs,
-                           INetworkCamera* source, ArgWord tailArg, FrameCopy& copy);
-    // The slot addRecord has just filled.
-    PacketSlot& appendedSlot() { return filling->slots[filling->lastSlot]; }
+                           INetworkCamera* source, ArgWord tailArg, Reservation& reservation);
     // While true every video record carries the key package.
     bool keyPackageWindow() const { return includeKeyPackage.load(std::memory_order_relaxed); }
 
@@ -67,10 +68,17 @@ private:
     void rekeyIfDue();
     void deliverPass(const AES_Setting& key);
     void closeKeyPackageWindow();
+    // Stores the key the passes use from now on, under keyLock.
+    void makeCurrent(std::shared_ptr<AES_Setting> key);
+    // Returns once every record reserved in either buffer is complete.
+    void awaitReservations();
 
     std::int32_t bufferSizeKB;
     std::int32_t waitPeriodMs;
     std::shared_ptr<AES_Setting> currentKey;  // std::atomic_load / std::atomic_store
+    // The key-carrying header length of currentKey, 0 while there is none:
+    // all that an append needs of the key, read without taking a reference.
+    std::atomic<std::uint32_t> currentKeyHeader{0};
     std::shared_ptr<AES_Setting> pendingKey;  // under keyLock
     std::vector<RecipientKey> recipients;
     AesCtrStream cipherCtx;
@@ -82,7 +90,7 @@ private:
     std::uint64_t blockCounter = 0;
     std::atomic<std::uint64_t> keyTime{0};
     std::thread worker;
-    std::mutex bufferLock;
+    static std::mutex bufferLock;
     std::shared_ptr<BufferedData> filling;
     std::shared_ptr<BufferedData> draining;
     bool running = true;  // under waitLock

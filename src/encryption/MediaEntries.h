@@ -14,9 +14,10 @@ class EncryptionEngine;
 // The process-wide engine, null while there is none.
 extern std::atomic<EncryptionEngine*> encEngineInstance;
 
-// Clears encEngineInstance when it names `engine`, then returns once no media
-// entry is still working with the engine it found there. Called first by the
-// engine's destruction.
+// Clears encEngineInstance when it names `engine`, under the buffer lock, so
+// that no append to the engine begins after it returns; frames of appends
+// made before may still be on their way into the buffers, which the engine's
+// destruction, the caller, waits for.
 void withdrawEncEngineInstance(EncryptionEngine* engine);
 
 // Each takes the argument list of the import callback of its media kind and

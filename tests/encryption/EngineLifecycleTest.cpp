@@ -2,6 +2,7 @@
 // results without one, and shut-down while records wait, while a callback
 // runs and while media entries are under way.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -166,23 +167,47 @@ TEST_F(EngineTest, ShutDownWaitsForThePassWhoseCallbackRuns) {
 
 // Media entries on plug-in threads keep running while the engine goes: each
 // either appends to the engine or finds none, never an engine being freed.
-TEST_F(EngineTest, MediaEntriesOverlappingShutDownFindNoEngineOnceItIsGone) {
-    startEngine();
+// Large frames, in a buffer that holds several of them below its high-water
+// mark, keep their copies into the buffer (made outside the buffer lock)
+// under way for longer than the destruction of an idle engine takes.
+struct OverlapCase {
+    const char* name;
+    std::size_t frameLength;
+    int sizeKB;
+    int takenFirst;  // frames appended before the engine goes
+};
+
+class ShutDownOverlapTest : public EngineTest, public ::testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(ShutDownOverlapTest, MediaEntriesFindNoEngineOnceItIsGone) {
+    startEngine(GetParam().sizeKB);
     std::atomic<bool> stop{false};
     std::atomic<bool> gone{false};
+    std::atomic<int> taken{0};
     std::atomic<int> takenAfterGone{0};
     std::vector<std::thread> plugins;
     for (int thread = 0; thread < 4; ++thread) {
         plugins.emplace_back([&, thread] {
-            const std::vector<std::uint8_t> frame = frameOf(200, static_cast<std::uint8_t>(thread));
+            const std::vector<std::uint8_t> frame =
+                frameOf(GetParam().frameLength, static_cast<std::uint8_t>(thread));
             while (!stop.load()) {
                 const bool goneBefore = gone.load();
-                if (pushAudio(frame) == 0 && goneBefore) ++takenAfterGone;
+                if (pushAudio(frame) == 0) {
+                    ++taken;
+                    if (goneBefore) ++takenAfterGone;
+                }
             }
         });
     }
     // No early return while the plug-in threads run.
-    EXPECT_TRUE(awaitDeliveries(100));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (taken.load() < GetParam().takenFirst) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "only " << taken.load() << " frames taken";
+            break;
+        }
+        std::this_thread::yield();
+    }
     PluginMan::free_instance();
     gone = true;
     std::this_thread::yield();
@@ -190,5 +215,10 @@ TEST_F(EngineTest, MediaEntriesOverlappingShutDownFindNoEngineOnceItIsGone) {
     for (std::thread& plugin : plugins) plugin.join();
     EXPECT_EQ(takenAfterGone.load(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, ShutDownOverlapTest,
+                         ::testing::Values(OverlapCase{"Small", 200, 64, 100},
+                                           OverlapCase{"Large", 4 << 20, 64 * 1024, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
