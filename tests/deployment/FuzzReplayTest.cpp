@@ -70,7 +70,9 @@ TEST_F(FuzzTargetPlugins, ReportThreadsDoNotPileUp) {
         input.insert(input.end(), text.begin(), text.end());
         run(input);
     }
-    EXPECT_LT(mappingCount(), before + sessions / 3);
+    // A thread left unjoined keeps at least its stack and its guard page; the
+    // sanitizers' own mappings grow a little with the sessions kept open.
+    EXPECT_LT(mappingCount(), before + sessions);
 }
 #endif
 
