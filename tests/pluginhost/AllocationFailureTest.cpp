@@ -13,19 +13,61 @@ namespace {
 
 // Armed by a test: the allocation that brings the countdown to 0 fails.
 std::atomic<int> failCountdown{0};
-std::atomic<long> liveAllocations{0};
+
+// The allocations made while an attempt runs and not yet freed. Memory that
+// another module allocated may be freed here too (the MinGW runtime DLL keeps
+// its own allocator), so frees of unknown blocks are ignored.
+constexpr int maxTracked = 4096;
+void* tracked[maxTracked];
+std::atomic<bool> tracking{false};
+std::atomic_flag trackedLock = ATOMIC_FLAG_INIT;
+
+struct TrackedGuard {
+    TrackedGuard() {
+        while (trackedLock.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    ~TrackedGuard() { trackedLock.clear(std::memory_order_release); }
+};
+
+void track(void* memory) {
+    TrackedGuard guard;
+    for (void*& slot : tracked)
+        if (slot == nullptr) {
+            slot = memory;
+            return;
+        }
+}
+
+void untrack(void* memory) {
+    TrackedGuard guard;
+    for (void*& slot : tracked)
+        if (slot == memory) slot = nullptr;
+}
+
+int trackedCount() {
+    TrackedGuard guard;
+    int count = 0;
+    for (void* slot : tracked) count += slot != nullptr;
+    return count;
+}
+
+void clearTracked() {
+    TrackedGuard guard;
+    for (void*& slot : tracked) slot = nullptr;
+}
 
 void* allocate(std::size_t size) {
     if (failCountdown > 0 && --failCountdown == 0) throw std::bad_alloc();
     void* memory = std::malloc(size != 0 ? size : 1);
     if (memory == nullptr) throw std::bad_alloc();
-    ++liveAllocations;
+    if (tracking) track(memory);
     return memory;
 }
 
 void deallocate(void* memory) {
     if (memory == nullptr) return;
-    --liveAllocations;
+    untrack(memory);
     std::free(memory);
 }
 
@@ -70,14 +112,16 @@ protected:
 template <typename Attempt, typename Failed>
 void failEachAllocation(Attempt attempt, Failed failed) {
     for (int n = 1; n < 10000; ++n) {
-        const long before = liveAllocations;
+        clearTracked();
         failCountdown = n;
+        tracking = true;
         const bool succeeded = attempt();
+        tracking = false;
         const bool armed = failCountdown > 0;
         failCountdown = 0;
         if (succeeded && armed) return;  // no allocation was left to fail
         if (succeeded) continue;         // the failure was absorbed on the way
-        EXPECT_EQ(liveAllocations, before) << "allocation " << n << " failed";
+        EXPECT_EQ(trackedCount(), 0) << "left allocated when allocation " << n << " failed";
         failed();
     }
     ADD_FAILURE() << "never got through";

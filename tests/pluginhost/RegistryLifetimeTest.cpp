@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PluginFolder.h"
+#include "platform/platform.h"
 #include "telvar/NetDevice.h"
 
 // The manager's plug-ins held after a throwing registration, read without a
@@ -28,6 +29,7 @@ template struct PrivateMember<&Telvar::PluginMan::thrownPlugins, ThrownPluginsTa
 
 namespace {
 
+namespace platform = Telvar::platform;
 using testsupport::ManagerTest;
 using testsupport::moduleIsLoaded;
 using testsupport::pluginFile;
@@ -79,7 +81,8 @@ TEST_P(TwoPathTextsTest, LibraryStaysWhileAnyOfItsEntriesIsInUse) {
     ASSERT_EQ(manager->loadAllPlugin(dir.c_str(), Telvar::LoadAll), 1);
     ASSERT_EQ(manager->loadAllPlugin((dir + "/").c_str(), Telvar::LoadAll), 1);
     const std::string first = folder.path(pluginFile(c.plugin));
-    const std::string second = dir + "//" + pluginFile(c.plugin);
+    const std::string second =
+        platform::fullPath(dir + "/") + platform::pathSeparator + pluginFile(c.plugin);
 
     if (c.protocol)
         ASSERT_NE(get("TestProtocol"), nullptr);
