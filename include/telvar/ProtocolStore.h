@@ -103,8 +103,8 @@ private:
     // The use is taken under the store's mutex, so that no removal can come
     // between look-up and use; the binding runs after it is let go.
     TELVAR_LOCAL ProtInterfWrap* acquireProtocol(const char* name);
-    // A withdrawn entry of that name in use gets the give-back first: its
-    // uses were taken before any later entry of the name could be.
+    // A withdrawn entry of that name still in use gets the give-back first:
+    // it takes no new uses, so each one it has is still to be given back.
     TELVAR_LOCAL void releaseProtocol(const char* name);
     // Takes the module's entries out of lookup whatever their uses.
     TELVAR_LOCAL void withdrawPlugin(void* module);
