@@ -91,10 +91,12 @@ void sendChunk(UpgradeSession& session, const std::uint8_t* payload, int payload
                                     word(session.fileSize), word(finalFlag), word(chunkNumber));
 }
 
-// Lets the session take chunks again when the device's call threw.
+// Lets the session take chunks again when the device's call threw; idle from
+// now on, so that the sweep ends it if no chunk follows.
 void abandonChunk(UpgradeSession& session, std::mutex& upgradeLock) {
     const std::lock_guard<std::mutex> table(upgradeLock);
     session.chunkInFlight = false;
+    session.lastActivity = platform::fileTimeNow();
 }
 
 // Waits for the device's report on the chunk in flight; no time limit.

@@ -1,6 +1,7 @@
 // "UpgradeChunk": chunks in order, the final flag, the checks and their
 // replies, failed chunks, a busy session and the idle sweep.
 #include <future>
+#include <stdexcept>
 #include <string>
 
 #include "UpgradeFixture.h"
@@ -208,6 +209,22 @@ TEST_F(UpgradeChunkTest, AnUpgradeAbandonedAfterItsFirstChunkIsEndedAfter120Seco
         EXPECT_EQ(chunk(chunkParams(guid - 1, 2)).body, errorBody("wrong_upgradeGuid"));
         EXPECT_EQ(chunk(chunkParams(guid, 2, "1")).status, 200);
     }
+}
+
+// A device whose chunk call throws: the error passes to the caller, and the
+// session neither stays busy nor outlives the idle limit.
+TEST_F(UpgradeChunkTest, AChunkCallThatThrowsLeavesTheSessionToTheSweep) {
+    const Params target = with(startParams(), "model", "Camera");
+    vontral.plan(0, ThrowInstead);
+    EXPECT_THROW(start(target), std::runtime_error);
+    EXPECT_EQ(start(target).body, errorBody("too_many_upgrade_in_progress"));
+    clock.advanceSeconds(121);
+    EXPECT_EQ(start(target).body, guidBody(2));
+    EXPECT_EQ(vontral.quits(), 1);
+
+    vontral.plan(0, ThrowInstead);
+    EXPECT_THROW(chunk(chunkParams(2, 2)), std::runtime_error);
+    EXPECT_EQ(chunk(chunkParams(2, 2)).status, 200);  // the same chunk again
 }
 
 }  // namespace

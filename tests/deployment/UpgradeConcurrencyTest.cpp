@@ -197,23 +197,22 @@ TEST_F(UpgradeConcurrencyTest, TheUploadCallbackMakesNoDeviceCall) {
 }
 
 // Destroying the manager with sessions open: their devices get "Quit" while
-// the plug-ins are loaded, and a report that the plug-in lets go as it is
-// unloaded meets no manager.
+// the plug-ins are loaded, and reports that come from "Quit" or from the
+// plug-in's static destructor as it is unloaded meet no manager.
 TEST_F(UpgradeConcurrencyTest, DestructionEndsOpenSessionsBeforeThePluginsGo) {
     vontral.reportOnQuit(0);
-    vontral.announceUnload();
+    vontral.reportOnUnload(0);
     startSession("10.0.0.5");
     const int chunked = startSession("10.0.0.6");
-    vontral.plan(0, ReportAtOnce, 2);  // the second report held until the unload
     ASSERT_EQ(chunk(chunkParams(chunked, 2)).status, 200);
-    ASSERT_TRUE(vontral.awaitHeld(1));
 
     testing::internal::CaptureStdout();
     freeManager();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "user_data Test failed\n"  // "Quit" of each device reports
               "user_data Test failed\n"
-              "user_data Test failed\n"  // the held report, at the unload
+              "user_data Test failed\n"  // and each reports again at the unload
+              "user_data Test failed\n"
               "upgrade plug-in unloaded after 2 quits\n");
 }
 

@@ -116,7 +116,7 @@ public:
     int quits() const { return hook<CountFn>("testUpgradeQuits")(); }
     int callsAfterQuit() const { return hook<CountFn>("testUpgradeCallsAfterQuit")(); }
     int callsFromReports() const { return hook<CountFn>("testUpgradeCallsFromReports")(); }
-    void announceUnload() const { hook<VoidFn>("testUpgradeAnnounceUnload")(); }
+    void reportOnUnload(int status) const { hook<IntFn>("testUpgradeReportOnUnload")(status); }
 
     std::vector<DeviceRecord> devices() const {
         std::vector<DeviceRecord> found;

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <list>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -93,14 +94,20 @@ void deliver(Telvar::FwUploadClbk callback, int status, void* userData) {
 // fuzz run stays bounded (a call to an older one is a use after free).
 class Upgrades {
 public:
-    // Held reports go as the plug-in is unloaded, as a static destructor may
-    // let them go.
+    // A plug-in may report from a static destructor as it is unloaded. The
+    // report comes on the unloading thread itself: a thread could not be
+    // joined there on Windows, which holds the loader lock meanwhile.
     ~Upgrades() {
         join();
-        if (announceUnload) {
-            std::printf("upgrade plug-in unloaded after %d quits\n", quits);
-            std::fflush(stdout);
+        if (unloadReport < 0) return;
+        for (const std::list<Device>* kept : {&openDevices, &quitDevices}) {
+            for (const Device& device : *kept) {
+                if (device.callback != nullptr)
+                    deliver(device.callback, unloadReport, device.userData);
+            }
         }
+        std::printf("upgrade plug-in unloaded after %d quits\n", quits);
+        std::fflush(stdout);
     }
 
     Device* open(int model, std::uint32_t id, const char* user, const char* password,
@@ -185,6 +192,8 @@ public:
             callback = device.callback;
             userData = device.userData;
         }
+        if (plan.mode == upgradetest::ThrowInstead)
+            throw std::runtime_error("the device refused the chunk");
         if (callback == nullptr) return;
         auto report = [this, plan, callback, userData] {
             if (plan.mode == upgradetest::ReportWhenReleased) awaitRelease();
@@ -219,9 +228,9 @@ public:
         quitReport = status;
     }
 
-    void announceOnUnload() {
+    void reportOnUnload(int status) {
         std::lock_guard<std::mutex> guard(lock);
-        announceUnload = true;
+        unloadReport = status;
     }
 
     bool awaitHeld(int count) {
@@ -315,7 +324,7 @@ private:
     int quits = 0;
     int callsAfterQuit = 0;
     int callsFromReports = 0;
-    bool announceUnload = false;
+    int unloadReport = -1;
     bool joining = false;
 };
 
@@ -375,4 +384,4 @@ TEST_PLUGIN_EXPORT int testUpgradeChunk(int index, ChunkRecord* out) {
 TEST_PLUGIN_EXPORT int testUpgradeQuits() { return upgrades.quitCount(); }
 TEST_PLUGIN_EXPORT int testUpgradeCallsAfterQuit() { return upgrades.misuseCount(); }
 TEST_PLUGIN_EXPORT int testUpgradeCallsFromReports() { return upgrades.reentryCount(); }
-TEST_PLUGIN_EXPORT void testUpgradeAnnounceUnload() { upgrades.announceOnUnload(); }
+TEST_PLUGIN_EXPORT void testUpgradeReportOnUnload(int status) { upgrades.reportOnUnload(status); }

@@ -13,6 +13,7 @@ enum ReportMode : int {
     ReportAtOnce = 0,
     ReportWhenReleased = 1,  // waits for testUpgradeRelease
     ReportInline = 2,
+    ThrowInstead = 3,  // "FirmwareUpgrade" throws and nothing is reported
 };
 
 struct DeviceRecord {
@@ -45,8 +46,9 @@ struct ChunkRecord {
 //   int  testUpgradeQuits()                   how many devices were quit
 //   int  testUpgradeCallsAfterQuit()          device calls that came after "Quit"
 //   int  testUpgradeCallsFromReports()        device calls made from inside a report
-//   void testUpgradeAnnounceUnload()          the unloaded plug-in writes its quit count to
-//                                             standard output, after the held reports went
+//   void testUpgradeReportOnUnload(int status) as the plug-in is unloaded, every device given
+//                                             a callback reports; then the plug-in writes
+//                                             its quit count to standard output
 using PlanFn = void (*)(int, int, int);
 using IntFn = void (*)(int);
 using AwaitFn = int (*)(int);
