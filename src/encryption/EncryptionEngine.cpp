@@ -27,7 +27,7 @@ bool carriesKeyPackage(PacketKind kind) {
 
 }  // namespace
 
-std::mutex EncryptionEngine::bufferLock;
+BriefLock EncryptionEngine::bufferLock;
 
 EncryptionEngine::EncryptionEngine(std::int32_t bufferSizeKB, std::int32_t waitPeriodMs)
     : bufferSizeKB(bufferSizeKB),
@@ -67,7 +67,7 @@ void EncryptionEngine::run() {
             return !running || wakeRequested.load(std::memory_order_relaxed);
         });
         {
-            std::lock_guard<std::mutex> buffers(bufferLock);
+            std::lock_guard<BriefLock> buffers(bufferLock);
             wakeRequested.store(false, std::memory_order_relaxed);
             if (filling->bytesUsed == 0) continue;
             std::swap(filling, draining);
@@ -97,7 +97,7 @@ bool EncryptionEngine::runPass() {
 void EncryptionEngine::awaitReservations() {
     BufferedData* buffers[2];
     {
-        std::lock_guard<std::mutex> guard(bufferLock);
+        std::lock_guard<BriefLock> guard(bufferLock);
         buffers[0] = filling.get();
         buffers[1] = draining.get();
     }

@@ -20,6 +20,7 @@
 
 #include "encryption/AesCtr.h"
 #include "encryption/AesSetting.h"
+#include "encryption/BriefLock.h"
 #include "encryption/BufferedData.h"
 #include "encryption/KeyPackage.h"
 
@@ -50,7 +51,7 @@ public:
     // Process-wide, as at most one engine exists at a time: the entries find
     // the engine under the lock they append under, so the engine's
     // withdrawal needs no gate of its own in front of every append.
-    static std::mutex& appendLock() { return bufferLock; }
+    static BriefLock& appendLock() { return bufferLock; }
     // Reserves the next slot, the header space and the frame's place in the
     // filling buffer into `reservation`, which fills the slot's common fields
     // and takes the frame there once appendLock() is released. The aligned
@@ -90,7 +91,7 @@ private:
     std::uint64_t blockCounter = 0;
     std::atomic<std::uint64_t> keyTime{0};
     std::thread worker;
-    static std::mutex bufferLock;
+    static BriefLock bufferLock;
     std::shared_ptr<BufferedData> filling;
     std::shared_ptr<BufferedData> draining;
     bool running = true;  // under waitLock

@@ -26,7 +26,7 @@ std::int32_t append(const std::uint8_t* data, std::uint32_t length, PassArgs pas
     Reservation reservation;
     bool withKey = false;
     {
-        std::lock_guard<std::mutex> buffers(EncryptionEngine::appendLock());
+        std::lock_guard<BriefLock> buffers(EncryptionEngine::appendLock());
         EncryptionEngine* engine = encEngineInstance.load(std::memory_order_acquire);
         if (engine == nullptr) return -1;
         withKey = withKeyPackage(*engine);
@@ -43,7 +43,7 @@ bool always(const EncryptionEngine&) { return true; }
 }  // namespace
 
 void withdrawEncEngineInstance(EncryptionEngine* engine) {
-    std::lock_guard<std::mutex> buffers(EncryptionEngine::appendLock());
+    std::lock_guard<BriefLock> buffers(EncryptionEngine::appendLock());
     EncryptionEngine* expected = engine;
     encEngineInstance.compare_exchange_strong(expected, nullptr);
 }
