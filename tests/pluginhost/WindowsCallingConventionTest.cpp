@@ -85,7 +85,7 @@ class WindowsCallingConvention : public ManagerTest {};
 
 TEST_F(WindowsCallingConvention, LibraryCallbacksRemoveTheirArguments) {
     // Arguments the callbacks answer without touching anything.
-    const std::uint32_t unknownSession = 0;
+    const std::uint64_t unknownSession = 0;  // a session number cell, as the library hands out
     const CallCase cases[] = {
         {"getProtocol", address(&Telvar::getProtocol), {0, 0}},
         {"releaseProtocol", address(&Telvar::releaseProtocol), {0, 0}},
