@@ -66,6 +66,7 @@ void PacketSlot::release() {
     videoInfo.words[EncFormat::videoSmallBlockWord] = 0;
     frameInfoEntries.clear();
     kind = PacketKind::Empty;
+    complete.store(false, std::memory_order_relaxed);
 }
 
 BufferedData::BufferedData(std::uint32_t sizeKB)
@@ -86,12 +87,13 @@ void Reservation::complete(const std::uint8_t* data) {
     slot->passArgs = passArgs;
     slot->payloadOffset = payloadOffset;
     if (length != 0) std::memcpy(destination, data, length);
-    pending->fetch_sub(1, std::memory_order_release);
+    slot->complete.store(true, std::memory_order_release);
 }
 
 void BufferedData::awaitReservations() const {
     // A reservation completes within one memcpy of a frame.
-    while (openReservations.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+    for (std::int32_t index = 0; index <= lastSlot; ++index)
+        while (!slots[index].complete.load(std::memory_order_acquire)) std::this_thread::yield();
 }
 
 void BufferedData::clear() {

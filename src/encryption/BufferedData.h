@@ -51,6 +51,9 @@ struct PacketSlot {
     std::unique_ptr<std::uint8_t[]> videoBlock;       // word 8
     std::unique_ptr<FrameInfoList> frameInfoList;     // word 9
     std::unique_ptr<std::uint8_t[]> videoSmallBlock;  // word 10
+    // Set by the append that reserved the slot once the slot and its frame
+    // are complete (see Reservation); cleared by release().
+    std::atomic<bool> complete{false};
 
     void takeVideoInfo(VideoInfoCopy&& copy) noexcept;
     // Frees the attachments and empties the slot.
@@ -60,11 +63,13 @@ struct PacketSlot {
 // A record's slot and payload space in a record buffer, reserved under the
 // engine's buffer lock and filled once the lock is let go, so that appends on
 // several threads fill their records at the same time and the lock is held
-// for the reservation alone. The worker waits for every reservation in a
-// buffer to complete before it reads the buffer's slots or encrypts it.
+// for the reservation alone. The worker waits for every reserved slot of a
+// buffer to be complete before it reads the slots or encrypts the buffer.
+// Each slot says so itself: a count of open reservations in the buffer would
+// be one more cache line that every append takes from the others.
 struct Reservation {
-    // Fills the slot's common fields, copies the frame to its place and tells
-    // the buffer that the record is complete.
+    // Fills the slot's common fields, copies the frame to its place and marks
+    // the slot complete.
     void complete(const std::uint8_t* data);
 
     PacketSlot* slot = nullptr;
@@ -75,9 +80,7 @@ struct Reservation {
     std::uint32_t alignedLength = 0;
     PassArgs passArgs;
     std::int64_t payloadOffset = 0;
-    // Where the frame goes, and the buffer's count of open reservations.
-    std::uint8_t* destination = nullptr;
-    std::atomic<std::uint32_t>* pending = nullptr;
+    std::uint8_t* destination = nullptr;  // where the frame goes
 };
 
 class BufferedData {
@@ -90,7 +93,8 @@ public:
     bool pastHighWater(std::uint64_t need) const;
     // Releases every filled slot and makes the buffer empty.
     void clear();
-    // Returns once every record reserved in the buffer is complete.
+    // Returns once every reserved slot is complete. The caller has seen
+    // lastSlot as the last append left it (under the buffer lock, or after it).
     void awaitReservations() const;
 
     bool inUse = false;
@@ -100,11 +104,6 @@ public:
     std::vector<std::uint8_t> payload;
     std::vector<PacketSlot> slots;
     std::int32_t lastSlot = -1;
-    // Reserved records not yet complete; raised under the buffer lock. On a
-    // cache line of its own: appends that complete their records outside the
-    // lock would otherwise take the line of bytesUsed and lastSlot from the
-    // append that holds the lock.
-    alignas(64) std::atomic<std::uint32_t> openReservations{0};
 };
 
 }  // namespace Telvar

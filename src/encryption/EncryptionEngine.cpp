@@ -40,8 +40,6 @@ EncryptionEngine::EncryptionEngine(std::int32_t bufferSizeKB, std::int32_t waitP
 
 EncryptionEngine::~EncryptionEngine() {
     withdrawEncEngineInstance(this);
-    // Entries that appended before the withdrawal may still fill their records.
-    awaitReservations();
     {
         std::lock_guard<std::mutex> guard(waitLock);
         running = false;
@@ -51,6 +49,10 @@ EncryptionEngine::~EncryptionEngine() {
         if (worker.joinable()) worker.join();
     } catch (...) {
     }
+    // Entries that appended before the withdrawal may still fill their
+    // records; with the worker gone, no buffer changes meanwhile.
+    filling->awaitReservations();
+    draining->awaitReservations();
     cipherCtx.stop();
     recipients.clear();
     // The buffers go with the engine; records still in them are dropped
@@ -92,16 +94,6 @@ bool EncryptionEngine::runPass() {
     closeKeyPackageWindow();
     draining->clear();
     return true;
-}
-
-void EncryptionEngine::awaitReservations() {
-    BufferedData* buffers[2];
-    {
-        std::lock_guard<BriefLock> guard(bufferLock);
-        buffers[0] = filling.get();
-        buffers[1] = draining.get();
-    }
-    for (BufferedData* buffer : buffers) buffer->awaitReservations();
 }
 
 void EncryptionEngine::makeCurrent(std::shared_ptr<AES_Setting> key) {

@@ -71,8 +71,6 @@ private:
     void closeKeyPackageWindow();
     // Stores the key the passes use from now on, under keyLock.
     void makeCurrent(std::shared_ptr<AES_Setting> key);
-    // Returns once every record reserved in either buffer is complete.
-    void awaitReservations();
 
     std::int32_t bufferSizeKB;
     std::int32_t waitPeriodMs;

@@ -68,7 +68,6 @@ std::int32_t EncryptionEngine::addRecord(std::uint32_t length, bool withKeyPacka
         return -1;
 
     const std::uint32_t offset = buffer.bytesUsed + static_cast<std::uint32_t>(header);
-    buffer.openReservations.fetch_add(1, std::memory_order_relaxed);
     buffer.bytesUsed = static_cast<std::uint32_t>(need);
     reservation.slot = &buffer.slots[++buffer.lastSlot];
     reservation.source = source;
@@ -78,7 +77,6 @@ std::int32_t EncryptionEngine::addRecord(std::uint32_t length, bool withKeyPacka
     reservation.passArgs = passArgs;
     reservation.payloadOffset = offset;
     reservation.destination = buffer.payload.data() + offset;
-    reservation.pending = &buffer.openReservations;
     return static_cast<std::int32_t>(alignedLength);
 }
 
