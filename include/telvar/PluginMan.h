@@ -148,7 +148,7 @@ private:
         PluginTable() = default;
         PluginTable(const PluginTable&) = delete;
         PluginTable& operator=(const PluginTable&) = delete;
-        ~PluginTable();
+        TELVAR_LOCAL ~PluginTable();
     };
 
     EncryptionEngine* encEngine = nullptr;
