@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CallLog.h"
 #include "telvar/DeviceEntries.h"
@@ -78,15 +79,27 @@ private:
     std::size_t dropped = 0;
 };
 
-// Set on a thread while the plug-in reports on it: a device call from inside
-// a report is one that a plug-in holding its own lock across the report would
-// deadlock on.
-thread_local bool reporting = false;
+// The threads on which the plug-in is reporting now: a device call from
+// inside a report is one that a plug-in holding its own lock across the
+// report would deadlock on. A list rather than a thread_local flag, so that
+// the plug-in leaves no per-thread storage behind when it is unloaded.
+std::mutex reportersLock;
+std::vector<std::thread::id> reporters;
+
+bool reporting() {
+    std::lock_guard<std::mutex> guard(reportersLock);
+    return std::find(reporters.begin(), reporters.end(), std::this_thread::get_id()) !=
+           reporters.end();
+}
 
 void deliver(Telvar::FwUploadClbk callback, int status, void* userData) {
-    reporting = true;
+    {
+        std::lock_guard<std::mutex> guard(reportersLock);
+        reporters.push_back(std::this_thread::get_id());
+    }
     callback(nullptr, status, userData);
-    reporting = false;
+    std::lock_guard<std::mutex> guard(reportersLock);
+    reporters.erase(std::find(reporters.begin(), reporters.end(), std::this_thread::get_id()));
 }
 
 // A quit device stays for a while, so that a late report or a wrong call after
@@ -130,7 +143,7 @@ public:
         auto* device = static_cast<Device*>(handle);
         std::lock_guard<std::mutex> guard(lock);
         if (device->quit) ++callsAfterQuit;
-        if (reporting) ++callsFromReports;
+        if (reporting()) ++callsFromReports;
         return *device;
     }
 
