@@ -73,6 +73,8 @@ private:
     // another first use published one meanwhile. Gives the use back if
     // binding throws.
     TELVAR_LOCAL ProtInterfWrap* bindTaken();
+    // Gives one use back, if there is one, and keeps the table.
+    TELVAR_LOCAL bool dropUseKeepingTable();
 
     std::string name;
     void* module;
@@ -108,8 +110,11 @@ private:
     TELVAR_LOCAL void releaseProtocol(const char* name);
     // Takes the module's entries out of lookup whatever their uses.
     TELVAR_LOCAL void withdrawPlugin(void* module);
-    // Whether a withdrawn entry of the module is still in use.
+    // Drops the withdrawn entries whose name has no use left, and answers
+    // whether one of the module's stays.
     TELVAR_LOCAL bool withdrawnInUse(void* module);
+    // The uses of every entry of that name, filed or withdrawn.
+    TELVAR_LOCAL int nameUsesLocked(const std::string& name) const;
 
     PluginMan* owner;
     std::list<ProtocolRef> protocols;

@@ -1,6 +1,7 @@
 // The protocol registry and the protocol callbacks of device plug-ins.
 #include "telvar/ProtocolStore.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -65,6 +66,13 @@ void ProtocolRef::release() {
     if (--useCount == 0) interfWrap.reset();
 }
 
+bool ProtocolRef::dropUseKeepingTable() {
+    std::lock_guard<std::mutex> guard(lock);
+    if (useCount == 0) return false;
+    --useCount;
+    return true;
+}
+
 int ProtocolRef::getUseCount() const {
     std::lock_guard<std::mutex> guard(lock);
     return useCount;
@@ -97,9 +105,27 @@ void ProtocolStore::withdrawPlugin(void* module) {
     withdrawModuleEntries(protocols, withdrawn, module);
 }
 
+// A withdrawn entry stays, table and library, while any entry of its name is
+// in use: a give-back names no entry, so one meant for a later entry of the
+// name may have been counted against it while its own holder still calls it.
 bool ProtocolStore::withdrawnInUse(void* module) {
     std::lock_guard<std::mutex> guard(lock);
-    return withdrawnStillInUse(withdrawn, module);
+    std::vector<std::string> idleNames;
+    for (const ProtocolRef& entry : withdrawn)
+        if (nameUsesLocked(entry.getName()) == 0) idleNames.push_back(entry.getName());
+    withdrawn.remove_if([&idleNames](const ProtocolRef& entry) {
+        return std::find(idleNames.begin(), idleNames.end(), entry.getName()) != idleNames.end();
+    });
+    return std::any_of(withdrawn.begin(), withdrawn.end(),
+                       [module](const ProtocolRef& entry) { return entry.getModule() == module; });
+}
+
+int ProtocolStore::nameUsesLocked(const std::string& name) const {
+    int uses = 0;
+    for (const std::list<ProtocolRef>* entries : {&protocols, &withdrawn})
+        for (const ProtocolRef& entry : *entries)
+            if (entry.getName() == name) uses += entry.getUseCount();
+    return uses;
 }
 
 ProtocolRef* ProtocolStore::findLocked(const char* name) { return lastNamed(protocols, name); }
@@ -130,11 +156,11 @@ ProtInterfWrap* ProtocolStore::acquireProtocol(const char* name) {
 
 void ProtocolStore::releaseProtocol(const char* name) {
     std::lock_guard<std::mutex> guard(lock);
-    ProtocolRef* entry = nullptr;
-    for (ProtocolRef& candidate : withdrawn)
-        if (candidate.getName() == name && candidate.getUseCount() != 0) entry = &candidate;
-    if (entry == nullptr) entry = findLocked(name);
-    if (entry != nullptr) entry->release();
+    for (auto it = withdrawn.rbegin(); it != withdrawn.rend(); ++it) {
+        // The withdrawn table is kept: its holder may not be the one giving back.
+        if (it->getName() == name && it->dropUseKeepingTable()) return;
+    }
+    if (ProtocolRef* entry = findLocked(name)) entry->release();
 }
 
 // --- the callbacks handed to device plug-ins --------------------------------

@@ -215,6 +215,54 @@ TEST_F(RegistryLifetimeTest, GiveBackReachesTheWithdrawnProtocol) {
     EXPECT_FALSE(moduleIsLoaded(path));
 }
 
+// A give-back names no entry, so it cannot tell which holder of a repeated
+// name gave back: whichever gives back first, the withdrawn table stays valid
+// until the name's last use ends, and both libraries can go afterwards.
+struct GiveBackOrder {
+    const char* label;
+    bool laterHolderFirst;
+};
+
+class GiveBackOrderTest : public RegistryLifetimeTest,
+                          public ::testing::WithParamInterface<GiveBackOrder> {};
+
+TEST_P(GiveBackOrderTest, WithdrawnTableStaysUntilTheLastUseOfItsName) {
+    loadProtocolUser();
+    PluginFolder folder{"prot_basic"};
+    PluginFolder later{"prot_same_name"};
+    const std::string path = folder.path(pluginFile("prot_basic"));
+    const std::string laterPath = later.path(pluginFile("prot_same_name"));
+    ASSERT_EQ(manager->loadAllPlugin(folder.folder().c_str(), Telvar::LoadAll), 1);
+    Telvar::ProtInterfWrap* withdrawnTable = get("TestProtocol");
+    ASSERT_NE(withdrawnTable, nullptr);
+    EXPECT_EQ(manager->loadAllPlugin((folder.folder() + "/").c_str(), Telvar::LoadDevice), 0);
+    ASSERT_EQ(manager->loadAllPlugin(later.folder().c_str(), Telvar::LoadAll), 1);
+    Telvar::ProtInterfWrap* laterTable = get("TestProtocol");
+    ASSERT_NE(laterTable, nullptr);
+
+    release("TestProtocol");
+    // The holder that has not given back still calls through its table
+    // (under AddressSanitizer a freed table is a use after free here), and a
+    // load or unload meanwhile keeps the withdrawn library.
+    Telvar::ProtInterfWrap* held = GetParam().laterHolderFirst ? withdrawnTable : laterTable;
+    EXPECT_NE(held->PConnect, nullptr);
+    EXPECT_EQ(manager->loadAllPlugin(userFolder.folder().c_str(), Telvar::LoadAll), 1);
+    EXPECT_TRUE(moduleIsLoaded(path));
+    EXPECT_NE(held->PConnect, nullptr);
+
+    release("TestProtocol");
+    EXPECT_EQ(protocolUses("TestProtocol"), 0);
+    EXPECT_EQ(manager->unLoadPlugin(path.c_str()), 1);
+    EXPECT_EQ(manager->unLoadPlugin(laterPath.c_str()), 1);
+    EXPECT_FALSE(moduleIsLoaded(path));
+    EXPECT_FALSE(moduleIsLoaded(laterPath));
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, GiveBackOrderTest,
+                         ::testing::Values(GiveBackOrder{"LaterHolderFirst", true},
+                                           GiveBackOrder{"WithdrawnHolderFirst", false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // --- registrations that throw -------------------------------------------------
 
 TEST_F(RegistryLifetimeTest, RetriedThrowingRegistrationHoldsTheLibraryOnce) {
