@@ -1,6 +1,8 @@
 // "UpgradeStart" and "UpgradeChunk": a firmware file goes to a device chunk by
 // chunk within a numbered upgrade session.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "deployment/BrandMapping.h"
 #include "deployment/DeplReply.h"
@@ -36,6 +38,14 @@ MappedBrand upgradeTarget(PluginMan& manager, const std::string& brand, const st
 
 bool reports(const char* answer, const std::string& expected) {
     return answer != nullptr && expected == answer;
+}
+
+// Whether a running session's device is the one the request upgrades.
+bool sameUpgrade(INetworkCamera& device, const DeviceRequest& request, const MappedBrand& target) {
+    return reports(device.GetIPAddr(), request.ip) &&
+           reports(device.GetVendor(), target.vendor) &&
+           reports(device.GetModel(), request.model) &&
+           reports(device.GetPwd(), request.password) && reports(device.GetUser(), request.user);
 }
 
 // A session judged by its last chunk only; one whose clock lies ahead stays.
@@ -126,13 +136,15 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
         return errorReply(reply, 400, "invalid_data", DevResult::InvalidData);
     const MappedBrand target = upgradeTarget(*this, brand, model, port);
 
-    // Declared before the lock it outlives.
+    // Declared before the lock it outlives: a session ended, or a device made
+    // and refused, is released once the lock is let go.
     EndedUpgradeSessions ended;
-    std::shared_ptr<UpgradeSession> session;
     std::uint32_t guid = 0;
+    // The sessions that the running-session test has seen.
+    std::vector<std::uint32_t> checked;
     {
         // Swept devices are released once the table's lock is let go, before
-        // the new session's first chunk.
+        // the new device is made.
         EndedUpgradeSessions swept;
         const std::lock_guard<std::mutex> table(upgradeLock);
         const std::uint64_t now = platform::fileTimeNow();
@@ -145,12 +157,10 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
                 swept.add(endUpgradeSession(number));
                 continue;
             }
-            INetworkCamera& device = *running.device;
-            if (reports(device.GetIPAddr(), ip) && reports(device.GetVendor(), target.vendor) &&
-                reports(device.GetModel(), model) && reports(device.GetPwd(), password) &&
-                reports(device.GetUser(), user))
+            if (sameUpgrade(*running.device, request, target))
                 return errorReply(reply, 500, "too_many_upgrade_in_progress",
                                   DevResult::TooManyUpdates);
+            checked.push_back(number);
         }
 
         // Wraps as the tool reads it: the number in signed decimal.
@@ -159,21 +169,43 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
         writeReplyText(reply.body, reply.bodySize,
                        "{\"upgradeGuid\":\"" + std::to_string(upgradeGuidCounter) + "\"}");
         writeReplyText(reply.contentType, reply.contentTypeSize, "application/json");
-        if (user.size() > longestCredential || password.size() > longestCredential)
-            return errorReply(reply, 501, "invalid_data", DevResult::InvalidData);
+    }
+    if (user.size() > longestCredential || password.size() > longestCredential)
+        return errorReply(reply, 501, "invalid_data", DevResult::InvalidData);
 
-        const std::string description = writeDeviceDescription(
-            {guid + deviceIdBase, target.vendor, target.deviceClass, user, password,
-             static_cast<std::uint32_t>(port), ip});
-        std::string error;
-        INetworkCamera* device = NDeviceCreateJSON(description, error);
-        if (device == nullptr)
-            return errorReply(reply, 501, "unsupported_device", DevResult::InvalidData);
-
+    // Made with the table's lock let go: making the first device of a model
+    // binds its entries, and the plug-in's own code may look symbols up too;
+    // both take the system loader's lock, under which a plug-in being
+    // unloaded may report, and its report waits for the table.
+    const std::string description = writeDeviceDescription(
+        {guid + deviceIdBase, target.vendor, target.deviceClass, user, password,
+         static_cast<std::uint32_t>(port), ip});
+    std::string error;
+    INetworkCamera* device = NDeviceCreateJSON(description, error);
+    if (device == nullptr)
+        return errorReply(reply, 501, "unsupported_device", DevResult::InvalidData);
+    auto session = std::make_shared<UpgradeSession>(device, "", fileSize, nullptr);
+    try {
         const char* address = device->GetIPAddr();
+        if (address != nullptr) session->address = address;
+    } catch (...) {
+        ended.add(session);
+        throw;
+    }
+
+    {
+        const std::lock_guard<std::mutex> table(upgradeLock);
+        // A session of the same upgrade may have come meanwhile.
+        for (const auto& [number, running] : upgradeSessions) {
+            if (std::find(checked.begin(), checked.end(), number) != checked.end()) continue;
+            if (sameUpgrade(*running->device, request, target)) {
+                ended.add(session);
+                return errorReply(reply, 500, "too_many_upgrade_in_progress",
+                                  DevResult::TooManyUpdates);
+            }
+        }
         upgradeGuidCells.push_back(guid);
-        session = std::make_shared<UpgradeSession>(device, address != nullptr ? address : "",
-                                                   fileSize, &upgradeGuidCells.back());
+        session->guid = &upgradeGuidCells.back();
         // In flight until the first chunk's report: a chunk command that
         // guessed the number meanwhile finds the session busy.
         beginChunk(*session);

@@ -15,7 +15,8 @@
 
 namespace Telvar {
 
-// Every field is read and written under PluginMan::upgradeLock.
+// Every field is read and written under PluginMan::upgradeLock once the
+// session is in the manager's table.
 struct UpgradeSession {
     UpgradeSession(INetworkCamera* device, std::string address, std::int32_t fileSize,
                    std::uint64_t* guid)

@@ -92,7 +92,9 @@ const DiscMethStore& PluginMan::getDiscoveryStore() const { return discoveryStor
 // lock is held while symbols are looked up, since the loader's lock is held
 // while a plug-in's static destructors run and those may call back in. What a
 // plug-in can call (the protocol callbacks, the media and upload callbacks)
-// never takes pluginsLock.
+// never takes pluginsLock. The upload callback takes instanceLock, then
+// upgradeLock; under upgradeLock there is no loader call and no plug-in code
+// but the upgrade sweep's and the running-session test's device queries.
 bool PluginMan::loadPlugin(const char* path, int flags) {
     std::lock_guard<std::mutex> guard(pluginsLock);
     freeIdleRefused();

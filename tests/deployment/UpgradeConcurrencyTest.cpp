@@ -1,5 +1,13 @@
 // Upgrades side by side: several at once, commands that meet a chunk still on
 // its way, and reports that come after their session ended.
+#if defined(_WIN32)
+#  define WIN32_LEAN_AND_MEAN
+#  include <windows.h>
+#endif
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <set>
 #include <string>
@@ -12,6 +20,21 @@ namespace upgradetest {
 namespace {
 
 using UpgradeConcurrencyTest = UpgradeTest;
+
+// A deadlock cannot be undone: fail and end the process rather than hang.
+// Windows ends a process normally under the loader's lock, which the
+// deadlocked unload may hold, so there the process is terminated.
+template <typename T>
+void finishOrDie(std::future<T>& done, const char* what) {
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
+    ADD_FAILURE() << what << " did not finish: deadlock";
+    std::fprintf(stderr, "%s did not finish: deadlock\n", what);
+    std::fflush(stderr);
+#if defined(_WIN32)
+    TerminateProcess(GetCurrentProcess(), 1);
+#endif
+    std::_Exit(1);
+}
 
 TEST_F(UpgradeConcurrencyTest, SeveralUpgradesRunAtOnce) {
     constexpr int upgrades = 8;
@@ -214,6 +237,51 @@ TEST_F(UpgradeConcurrencyTest, DestructionEndsOpenSessionsBeforeThePluginsGo) {
               "user_data Test failed\n"  // and each reports again at the unload
               "user_data Test failed\n"
               "upgrade plug-in unloaded after 2 quits\n");
+}
+
+// A plug-in reports from its static destructor, which runs under the system
+// loader's lock while another plug-in is unloaded. Meanwhile an "UpgradeStart"
+// makes the first device of its model, which binds the model's entries by
+// symbol look-ups that wait for that lock: the command must not hold the
+// upgrade table's lock across them, as the report waits for the table.
+class UpgradeUnloadTest : public UpgradeTest {
+protected:
+    // Runs inside the unloading plug-in's static destructor.
+    static void whileUnloading(void* self) {
+        auto* test = static_cast<UpgradeUnloadTest*>(self);
+        test->starting = std::async(std::launch::async, [test] {
+            return test->start(startParams("10.0.0.9"));
+        });
+        // Long enough for that command to reach its symbol look-ups.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        test->vontral.reportNow(0);
+    }
+
+    std::future<Reply> starting;
+};
+
+TEST_F(UpgradeUnloadTest, AReportUnderTheLoaderLockMeetsAStartThatBindsItsModel) {
+    using SetUnloadHookFn = void (*)(void (*)(void*), void*);
+    const std::string unloading = load("dev_release_at_unload");
+    // The model's only device so far is gone once this session ended.
+    const int guid = startSession("10.0.0.5");
+    ASSERT_EQ(chunk(chunkParams(guid, 2, "1")).status, 200);
+    vontral.join();
+    ASSERT_EQ(vontral.quits(), 1);
+    testsupport::pluginFunction<SetUnloadHookFn>(unloading, "testSetUnloadHook")(&whileUnloading,
+                                                                                 this);
+
+    std::future<std::uint16_t> unload =
+        std::async(std::launch::async, [&] { return manager->unLoadPlugin(unloading.c_str()); });
+    finishOrDie(unload, "unloading");
+    EXPECT_EQ(unload.get(), 1);
+    ASSERT_TRUE(starting.valid());
+    finishOrDie(starting, "the upgrade start");
+    const Reply reply = starting.get();
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.result, 0);
+    EXPECT_EQ(reply.body, guidBody(2));
+    EXPECT_EQ(vontral.devices().back().address, std::string("10.0.0.9"));
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ public:
     int callsAfterQuit() const { return hook<CountFn>("testUpgradeCallsAfterQuit")(); }
     int callsFromReports() const { return hook<CountFn>("testUpgradeCallsFromReports")(); }
     void reportOnUnload(int status) const { hook<IntFn>("testUpgradeReportOnUnload")(status); }
+    void reportNow(int status) const { hook<IntFn>("testUpgradeReportNow")(status); }
 
     std::vector<DeviceRecord> devices() const {
         std::vector<DeviceRecord> found;

@@ -231,6 +231,24 @@ public:
         });
     }
 
+    // The first device given a callback reports on the caller's thread.
+    void reportNow(int status) {
+        Telvar::FwUploadClbk callback = nullptr;
+        void* userData = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (const std::list<Device>* kept : {&quitDevices, &openDevices}) {
+                for (const Device& device : *kept) {
+                    if (callback == nullptr && device.callback != nullptr) {
+                        callback = device.callback;
+                        userData = device.userData;
+                    }
+                }
+            }
+        }
+        if (callback != nullptr) deliver(callback, status, userData);
+    }
+
     void planNext(int status, int mode, int reports) {
         std::lock_guard<std::mutex> guard(lock);
         plans.push_back({status, mode, reports});
@@ -398,3 +416,4 @@ TEST_PLUGIN_EXPORT int testUpgradeQuits() { return upgrades.quitCount(); }
 TEST_PLUGIN_EXPORT int testUpgradeCallsAfterQuit() { return upgrades.misuseCount(); }
 TEST_PLUGIN_EXPORT int testUpgradeCallsFromReports() { return upgrades.reentryCount(); }
 TEST_PLUGIN_EXPORT void testUpgradeReportOnUnload(int status) { upgrades.reportOnUnload(status); }
+TEST_PLUGIN_EXPORT void testUpgradeReportNow(int status) { upgrades.reportNow(status); }

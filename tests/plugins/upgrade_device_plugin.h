@@ -49,6 +49,8 @@ struct ChunkRecord {
 //   void testUpgradeReportOnUnload(int status) as the plug-in is unloaded, every device given
 //                                             a callback reports; then the plug-in writes
 //                                             its quit count to standard output
+//   void testUpgradeReportNow(int status)     the first device given a callback (a quit one
+//                                             before an open one) reports on the caller's thread
 using PlanFn = void (*)(int, int, int);
 using IntFn = void (*)(int);
 using AwaitFn = int (*)(int);
