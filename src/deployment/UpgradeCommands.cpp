@@ -102,11 +102,13 @@ void sendChunk(UpgradeSession& session, const std::uint8_t* payload, int payload
 }
 
 // Lets the session take chunks again when the device's call threw; idle from
-// now on, so that the sweep ends it if no chunk follows.
-void abandonChunk(UpgradeSession& session, std::mutex& upgradeLock) {
-    const std::lock_guard<std::mutex> table(upgradeLock);
+// now on, so that the sweep ends it if no chunk follows. True when the session
+// was to end once the chunk was done: the caller ends it now. The caller
+// holds upgradeLock.
+bool abandonChunk(UpgradeSession& session) {
     session.chunkInFlight = false;
     session.lastActivity = platform::fileTimeNow();
+    return session.ending;
 }
 
 // Waits for the device's report on the chunk in flight; no time limit.
@@ -217,7 +219,9 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
                                          reinterpret_cast<ArgWord>(session->guid));
         sendChunk(*session, payload, payloadSize, fileSize == chunkSize ? 1 : 0, 0);
     } catch (...) {
-        abandonChunk(*session, upgradeLock);
+        // The device is released once the lock is let go, as `ended` goes.
+        const std::lock_guard<std::mutex> table(upgradeLock);
+        if (abandonChunk(*session)) ended.add(endUpgradeSession(guid));
         throw;
     }
 
@@ -284,7 +288,9 @@ int PluginMan::upgradeChunkCommand(const RequestParams& params, const std::uint8
     try {
         sendChunk(*session, payload, payloadSize, finalChunk, chunkNumber);
     } catch (...) {
-        abandonChunk(*session, upgradeLock);
+        // The device is released once the lock is let go, as `ended` goes.
+        const std::lock_guard<std::mutex> table(upgradeLock);
+        if (abandonChunk(*session)) ended.add(endUpgradeSession(guid));
         throw;
     }
 

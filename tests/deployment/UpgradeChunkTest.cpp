@@ -227,5 +227,57 @@ TEST_F(UpgradeChunkTest, AChunkCallThatThrowsLeavesTheSessionToTheSweep) {
     EXPECT_EQ(chunk(chunkParams(2, 2)).status, 200);  // the same chunk again
 }
 
+// A wrong chunk number meets a chunk whose call then throws: the session was
+// to end once that chunk was done, so its device goes now, not at the sweep.
+TEST_F(UpgradeChunkTest, AChunkCallThatThrowsEndsASessionThatWasToEnd) {
+    const struct {
+        const char* what;
+        bool inStart;  // the first chunk throws, else chunk 3
+    } cases[] = {
+        {"first chunk", true},
+        {"later chunk", false},
+    };
+    int ip = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A model that the running-session test recognises.
+        const Params target =
+            with(startParams(("10.11.0." + std::to_string(++ip)).c_str()), "model", "Camera");
+        const int quitsBefore = vontral.quits();
+        std::future<void> throwing;
+        int guid = 0;
+        if (c.inStart) {
+            vontral.plan(0, ThrowWhenReleased);
+            throwing = std::async(std::launch::async, [&] {
+                EXPECT_THROW(start(target), std::runtime_error);
+            });
+            ASSERT_TRUE(vontral.awaitHeld(1));
+            guid = static_cast<int>(vontral.devices().back().id) - 10000;
+        } else {
+            const Reply started = start(target);
+            ASSERT_EQ(started.status, 200);
+            guid = std::stoi(started.body.substr(16));
+            ASSERT_EQ(chunk(chunkParams(guid, 2)).status, 200);
+            vontral.plan(0, ThrowWhenReleased);
+            throwing = std::async(std::launch::async, [&] {
+                EXPECT_THROW(chunk(chunkParams(guid, 3)), std::runtime_error);
+            });
+            ASSERT_TRUE(vontral.awaitHeld(1));
+        }
+        EXPECT_EQ(chunk(chunkParams(guid, 7)).body, errorBody("wrong_chunk_number"));
+        vontral.release();
+        if (throwing.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the throwing chunk call did not return";
+            std::fflush(stdout);
+            std::abort();
+        }
+        throwing.get();
+        EXPECT_EQ(vontral.quits() - quitsBefore, 1);
+        // The same upgrade starts again at once.
+        EXPECT_EQ(start(target).status, 200);
+    }
+    EXPECT_EQ(vontral.callsAfterQuit(), 0);
+}
+
 }  // namespace
 }  // namespace upgradetest

@@ -205,7 +205,8 @@ public:
             callback = device.callback;
             userData = device.userData;
         }
-        if (plan.mode == upgradetest::ThrowInstead)
+        if (plan.mode == upgradetest::ThrowWhenReleased) awaitRelease();
+        if (plan.mode == upgradetest::ThrowInstead || plan.mode == upgradetest::ThrowWhenReleased)
             throw std::runtime_error("the device refused the chunk");
         if (callback == nullptr) return;
         auto report = [this, plan, callback, userData] {

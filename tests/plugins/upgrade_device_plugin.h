@@ -14,6 +14,7 @@ enum ReportMode : int {
     ReportWhenReleased = 1,  // waits for testUpgradeRelease
     ReportInline = 2,
     ThrowInstead = 3,  // "FirmwareUpgrade" throws and nothing is reported
+    ThrowWhenReleased = 4,  // as ThrowInstead, once testUpgradeRelease let it go
 };
 
 struct DeviceRecord {
