@@ -25,6 +25,7 @@
 #include <openssl/evp.h>
 
 #include "TestKeys.h"
+#include "RawCipher.h"
 #include "encryption/MediaEntries.h"
 #include "pluginhost/CNetCamera.h"
 #include "telvar/EncryptionFormat.h"
@@ -54,28 +55,7 @@ double rawBytesPerSecond() {
     static const double rate = [] {
         constexpr std::size_t call = 4 << 20;
         const std::size_t total = smoke() ? call * 4 : call * 64;
-        std::vector<std::uint8_t> in(call, 0x5A), out(call);
-        const std::uint8_t key[32] = {1};
-        const std::uint8_t counterBlock[16] = {};
-        EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-CTR", nullptr);
-        EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-        double best = 0;
-        if (cipher != nullptr && context != nullptr &&
-            EVP_EncryptInit_ex(context, cipher, nullptr, key, counterBlock) == 1) {
-            for (int run = 0; run < 5; ++run) {
-                const Clock::time_point start = Clock::now();
-                for (std::size_t done = 0; done < total; done += call) {
-                    int written = 0;
-                    EVP_EncryptUpdate(context, out.data(), &written, in.data(),
-                                      static_cast<int>(call));
-                }
-                const double seconds =
-                    std::chrono::duration<double>(Clock::now() - start).count();
-                if (run == 0 || seconds < best) best = seconds;
-            }
-        }
-        EVP_CIPHER_CTX_free(context);
-        EVP_CIPHER_free(cipher);
+        const double best = benchsupport::rawSeconds(total, call);
         return best > 0 ? static_cast<double>(total) / best : 0;
     }();
     return rate;
