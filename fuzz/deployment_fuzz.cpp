@@ -8,6 +8,10 @@
 #include "platform/platform.h"
 #include "telvar/DeploymentClient.h"
 
+#ifdef TELVAR_FUZZ_DEVICE_PLUGIN
+#  include "CallLog.h"
+#endif
+
 namespace {
 
 // The upgrade clock moves a second per input, so that sessions a run leaves
@@ -18,13 +22,48 @@ std::atomic<std::uint64_t> upgradeClock{0};
 
 std::uint64_t fuzzFileTime() { return upgradeClock.load(); }
 
+// What a run of hours would otherwise keep growing: the test plug-ins' call
+// logs, cleared every few thousand inputs, and the manager's per-interface
+// scan caches and per-session number cells, dropped with a new manager now
+// and then.
+constexpr std::uint64_t inputsPerLogClear = 1u << 12;
+constexpr std::uint64_t inputsPerManager = 1u << 18;
+std::uint64_t inputCount = 0;
+
+#ifdef TELVAR_FUZZ_DEVICE_PLUGIN
+// Own references to the plug-ins: their coverage counters must stay mapped
+// while the fuzzer reads them, also while one manager gives way to the next.
+testplugin::CallLog* deviceLog = nullptr;
+void (*forgetDiscoveryRecords)() = nullptr;
+
+void holdPlugins() {
+    void* device = Telvar::platform::loadModule(TELVAR_FUZZ_DEVICE_PLUGIN);
+    void* discovery = Telvar::platform::loadModule(TELVAR_FUZZ_DISCOVERY_PLUGIN);
+    if (device != nullptr) {
+        auto log = reinterpret_cast<testplugin::CallLogFn>(
+            Telvar::platform::findSymbol(device, "testCallLog"));
+        if (log != nullptr) deviceLog = log();
+    }
+    if (discovery != nullptr)
+        forgetDiscoveryRecords = reinterpret_cast<void (*)()>(
+            Telvar::platform::findSymbol(discovery, "testForgetRecords"));
+}
+
+void forgetPluginRecords() {
+    if (deviceLog != nullptr) deviceLog->clear();
+    if (forgetDiscoveryRecords != nullptr) forgetDiscoveryRecords();
+}
+#else
+void holdPlugins() {}
+void forgetPluginRecords() {}
+#endif
+
 }  // namespace
 
-// One manager for the whole run: the plug-ins carry coverage counters, which
-// must stay mapped while the fuzzer reads them.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     upgradeClock.store(Telvar::platform::fileTimeNow());
     Telvar::platform::setClocksForTesting(&fuzzFileTime, nullptr);
+    holdPlugins();
     InitDeploymentClientWrapper(TELVAR_FUZZ_PLUGIN_DIR);
     return 0;
 }
@@ -32,5 +71,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     upgradeClock.fetch_add(secondPerInput);
     deployfuzz::runInput(data, size);
+    ++inputCount;
+    if (inputCount % inputsPerLogClear == 0) forgetPluginRecords();
+    if (inputCount % inputsPerManager == 0) {
+        FreeDeploymentClientWrapper();
+        InitDeploymentClientWrapper(TELVAR_FUZZ_PLUGIN_DIR);
+    }
     return 0;
 }

@@ -98,6 +98,14 @@ int result() {
 
 TEST_PLUGIN_EXPORT testplugin::CallLog* testCallLog() { return &callLog; }
 
+// Drops the call log and the copies its words point at, so that a long fuzz
+// run keeps a bounded record.
+TEST_PLUGIN_EXPORT void testForgetRecords() {
+    std::lock_guard<std::mutex> guard(stateLock);
+    callLog.clear();
+    keptCopies.clear();
+}
+
 // Each "DFind" reports these records in one call: from the calling thread when
 // `threads` is 0, else once from each of `threads` threads that it starts and
 // joins before it returns.
