@@ -27,7 +27,7 @@ std::uint64_t fuzzFileTime() { return upgradeClock.load(); }
 // scan caches and per-session number cells, dropped with a new manager now
 // and then.
 constexpr std::uint64_t inputsPerLogClear = 1u << 12;
-constexpr std::uint64_t inputsPerManager = 1u << 18;
+constexpr std::uint64_t inputsPerManager = 1u << 15;
 std::uint64_t inputCount = 0;
 
 #ifdef TELVAR_FUZZ_DEVICE_PLUGIN

@@ -14,6 +14,7 @@ endfunction()
 upgrade_plugin(upgrade_vontral TEST_VENDOR="Vontral" TEST_MODEL_COUNT=2
   [[TEST_MODEL_NAMES="Camera","Encoder"]])
 upgrade_plugin(upgrade_other TEST_VENDOR="Acme" TEST_MODEL_NAMES="Cam-1")
-# The deployment client's device vendor, reporting every chunk at once: a
-# command run against it never waits without end.
-upgrade_plugin(upgrade_depl TEST_VENDOR="DeplVendor")
+# The deployment client's device vendor, reporting every chunk inline: a
+# command run against it never waits without end, and a long fuzz run starts
+# no thread per chunk.
+upgrade_plugin(upgrade_depl TEST_VENDOR="DeplVendor" TEST_REPORT_INLINE)

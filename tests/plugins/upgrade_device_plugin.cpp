@@ -102,6 +102,15 @@ void deliver(Telvar::FwUploadClbk callback, int status, void* userData) {
     reporters.erase(std::find(reporters.begin(), reporters.end(), std::this_thread::get_id()));
 }
 
+// How an unplanned chunk is reported. The fuzz target's variant reports
+// inline: a thread per chunk would cost a long run the sanitizer's record of
+// every thread ever started.
+#ifdef TEST_REPORT_INLINE
+constexpr upgradetest::ReportMode unplannedMode = upgradetest::ReportInline;
+#else
+constexpr upgradetest::ReportMode unplannedMode = upgradetest::ReportAtOnce;
+#endif
+
 // A quit device stays for a while, so that a late report or a wrong call after
 // "Quit" still finds it; only the latest quit ones are kept, so that a long
 // fuzz run stays bounded (a call to an older one is a use after free).
@@ -178,7 +187,7 @@ public:
                Telvar::ArgWord fileSize, Telvar::ArgWord finalFlag, Telvar::ArgWord number) {
         Device& device = use(handle);
         joinFinished();
-        Plan plan{0, upgradetest::ReportAtOnce, 1};
+        Plan plan{0, unplannedMode, 1};
         Telvar::FwUploadClbk callback;
         void* userData;
         {

@@ -8,7 +8,8 @@ namespace upgradetest {
 
 // When the report on one chunk comes, always from a thread of the plug-in's
 // own except ReportInline (from inside "FirmwareUpgrade"). Unplanned chunks
-// are reported at once with status 0.
+// are reported at once with status 0 (inline in the variant built with
+// TEST_REPORT_INLINE).
 enum ReportMode : int {
     ReportAtOnce = 0,
     ReportWhenReleased = 1,  // waits for testUpgradeRelease
