@@ -8,6 +8,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "pluginhost/OutsideJson.h"
+
 namespace Telvar {
 
 namespace {
@@ -28,11 +30,8 @@ std::string numberText(const rapidjson::Value& value) {
 PluginMan::RequestParams parseRequestParams(const char* request) {
     PluginMan::RequestParams params;
     if (request == nullptr) return params;
-    // The request comes from outside: the iterative parser keeps deeply
-    // nested input off the stack.
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(request);
-    if (document.HasParseError() || !document.IsObject()) return params;
+    if (!parseOutsideJson(document, request) || !document.IsObject()) return params;
 
     for (const auto& member : document.GetObject()) {
         // Texts end at their first NUL, as the commands read them.

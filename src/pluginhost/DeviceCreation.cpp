@@ -9,6 +9,7 @@
 
 #include "pluginhost/CNetCamera.h"
 #include "pluginhost/DevInterfWrap.h"
+#include "pluginhost/OutsideJson.h"
 #include "telvar/CameraStore.h"
 #include "telvar/PluginMan.h"
 
@@ -95,9 +96,7 @@ bool createdWithoutCredentials(const char* vendor, const char* model) {
 
 INetworkCamera* PluginMan::NDeviceCreateJSON(const std::string& description, std::string& error) {
     rapidjson::Document document;
-    // Iterative: deeply nested input must not exhaust the stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(description.c_str());
-    if (document.HasParseError() || !document.IsObject()) {
+    if (!parseOutsideJson(document, description.c_str()) || !document.IsObject()) {
         error = " Error Parsing JSON Init";
         return nullptr;
     }

@@ -49,6 +49,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {"z", "0"}}},
         ParseCase{"Booleans", "{\"t\":true,\"f\":false}", {{"t", "true"}, {"f", "false"}}},
         ParseCase{"WhiteSpaceAround", " \n{ \"a\" : \"b\" } \t", {{"a", "b"}}},
+        // The parser's exponent arithmetic would overflow on these and read
+        // its table of powers of ten out of bounds.
+        ParseCase{"HugeNegativeExponentAfterFraction",
+                  "{\"r\":0.000000000000000000000000000000000000000000000000000000000"
+                  "e-2147483619,\"interface\":\"1.2.3.4\"}",
+                  {}},
+        ParseCase{"HugeExponentsWithinReason",
+                  "{\"a\":1e-400,\"b\":0.5e-999999,\"s\":\"0.000e-2147483619\"}",
+                  {{"a", "0.0"}, {"b", "0.0"}, {"s", "0.000e-2147483619"}}},
+        ParseCase{"HugeExponentAfterAnEscapedQuote",
+                  "{\"s\":\"\\\"\",\"r\":0.0000000000000000000000000000000000000000000000000"
+                  "00000000e-2147483619}",
+                  {}},
         ParseCase{"DeeplyNestedArray", deeplyNested, {}},
         ParseCase{"DeeplyNestedUnclosedMember", deeplyNestedMember, {}}),
     [](const auto& info) { return info.param.name; });

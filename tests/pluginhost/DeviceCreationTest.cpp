@@ -172,6 +172,8 @@ TEST_F(DeviceCreationTest, InvalidDescriptionsReportTheFirstFault) {
         {"{" + credentials + "} trailing", " Error Parsing JSON Init"},
         {R"([{"Id":1}])", " Error Parsing JSON Init"},
         {std::string(100000, '[') + std::string(100000, ']'), " Error Parsing JSON Init"},
+        {"{" + credentials + R"(,"r":0.00000000000000000000000000000000000000000000000000000e-2147483619})",
+         " Error Parsing JSON Init"},
         {deep, "Id is Missing"},
         {"{}", "Id is Missing"},
         {R"({"Vendor":"TestVendor","Model":"Model0"})", "Id is Missing"},
