@@ -10,8 +10,9 @@
 //   names "Camera" and "Encoder" are the device classes they ask for.
 // - A model is usable only when all 104 device entries are exported (under
 //   the plain name, as here, for all models, or as <name>_<i> for model i
-//   alone). They are generated below from TELVAR_DEVICE_SLOTS, so names and
-//   argument words are exactly what the library passes; each entry calls
+//   alone). They are generated below from TELVAR_DEVICE_SLOTS, so names,
+//   argument words and result types are exactly what the library uses (a
+//   code or number answers a Telvar::ArgWord); each entry calls
 //   entry(Slot::<name>{}, arguments...), and the overloads of entry() are the
 //   operations this device implements. Every other entry answers 0 (null,
 //   false or nothing). SendCmd is generated too; device models never bind it.

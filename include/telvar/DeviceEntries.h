@@ -8,6 +8,12 @@
 // DeleteFactory and last everywhere else. Defaults: Zero (0 or null), Nothing,
 // False, True, NotAvailable (21) and Empty (no default).
 //
+// Results, as a plug-in declares them on every target: an entry that answers a
+// code or a number returns TELVAR_W, one 32-bit word on 32-bit targets and a
+// whole register on 64-bit ones, which the library hands on to the host as it
+// came (it judges a code by the low 32 bits alone); texts and the handle are
+// pointers; the four flag entries answer bool.
+//
 // TELVAR_TEXTSTREAM_ENTRIES(X) lists the 14 slots a text-stream model fills as
 // X(slot name, entry name).
 #pragma once

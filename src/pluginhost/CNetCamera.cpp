@@ -36,8 +36,8 @@ bool sameIgnoringCase(const char* a, const char* b) {
     return *a == *b;
 }
 
-// Plug-ins declare 32-bit results; on a 64-bit target the upper half of the
-// result word is whatever the register held, so a result is judged by its
+// A plug-in built with a 32-bit result type leaves the upper half of the
+// result register undefined on a 64-bit target, so a result is judged by its
 // low half alone. The word itself goes back to the host unchanged.
 std::int32_t resultCode(ArgWord result) { return static_cast<std::int32_t>(result); }
 

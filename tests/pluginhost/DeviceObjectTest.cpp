@@ -684,9 +684,9 @@ TEST_F(DeviceObjectTest, DeviceInformationFillsAllFiveOutputsOnlyOnSuccess) {
 
 // --- 32-bit results --------------------------------------------------------------------
 
-// A plug-in's results are 32-bit values; on a 64-bit target the upper half of
-// the result word is whatever the register last held. Only the low half
-// decides; the word itself still goes back to the host unchanged.
+// A plug-in built with a 32-bit result type leaves the upper half of the
+// result word on a 64-bit target to whatever the register last held. Only the
+// low half decides; the word itself still goes back to the host unchanged.
 constexpr Word upperJunk = static_cast<Word>(0xDEADBEEF00000000ull);
 
 TEST_F(DeviceObjectTest, ResultsAreJudgedByTheirLow32Bits) {
