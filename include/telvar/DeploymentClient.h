@@ -10,9 +10,11 @@ extern "C" {
 
 // Creates the manager if needed, remembers it for the deployment client and
 // loads every plug-in of the folder. Returns how many plug-ins of the folder
-// are loaded, or -1 when loading failed part-way (a plug-in's registration
-// raised an error, or the folder could not be read); the client is
-// initialised either way.
+// are loaded: 0 for a folder that does not exist or holds none. Returns -1
+// when loading ended in an error (a plug-in's registration raised one, the
+// current folder could not be read to complete a relative path, memory ran
+// out); the plug-ins loaded before it stay loaded. The client is initialised
+// either way.
 TELVAR_API int InitDeploymentClientWrapper(const char* pluginFolder);
 
 // Runs one command: `request` is the text of a JSON object. Returns -1 (with

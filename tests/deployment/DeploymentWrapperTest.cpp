@@ -96,6 +96,11 @@ TEST_F(DeploymentWrapperTest, InitLoadsTheFolderOnOneManager) {
     EXPECT_EQ(reply.contentType, json);
 }
 
+TEST_F(DeploymentWrapperTest, AFolderThatDoesNotExistLoadsNothingAndInitialises) {
+    EXPECT_EQ(InitDeploymentClientWrapper((folder.folder() + "/missing").c_str()), 0);
+    EXPECT_EQ(process(&ProcessDeploymentClientCommand, "GetVersion", "{}").status, 200);
+}
+
 TEST_F(DeploymentWrapperTest, EveryDestructionOfTheManagerShutsTheClientDown) {
     for (void (*shutDown)() : {&FreeDeploymentClientWrapper, &Telvar::PluginMan::free_instance}) {
         EXPECT_EQ(InitDeploymentClientWrapper(folder.folder().c_str()), 0);
