@@ -9,6 +9,10 @@
 // that begin with "#" are skipped. "--payload <file>" after the JSON sends
 // the file's bytes with the command (a firmware chunk); in a script the path
 // is taken from the script's folder.
+//
+// Exit status: 0 when every command answered a 2xx status, 1 when one did not
+// (all commands still run, so a script's later replies show what followed) or
+// a file could not be read, 2 for a usage error.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +84,7 @@ bool readPayload(const std::string& path, std::vector<std::uint8_t>& payload) {
     return true;
 }
 
+// False when the payload cannot be read or the reply's status is not 2xx.
 bool run(const Command& command) {
     std::vector<char> body(bodySize);
     char contentType[contentTypeSize] = {};
@@ -98,7 +103,7 @@ bool run(const Command& command) {
               << contentType << "\"\n"
               << (body[0] != '\0' ? body.data() : "(empty body)") << "\n"
               << std::endl;
-    return true;
+    return status >= 200 && status < 300;
 }
 
 }  // namespace
@@ -140,13 +145,14 @@ int main(int argc, char** argv) {
         std::cout << "Loading " << argv[1] << " failed part-way\n" << std::endl;
     else
         std::cout << "Loaded " << loaded << " plug-ins from " << argv[1] << "\n" << std::endl;
-    int exitCode = 0;
-    for (const Command& command : commands) {
-        if (!run(command)) {
-            exitCode = 1;
-            break;
-        }
-    }
+    std::size_t failed = 0;
+    for (const Command& command : commands)
+        if (!run(command)) ++failed;
     FreeDeploymentClientWrapper();
-    return exitCode;
+    if (failed != 0) {
+        std::cerr << "deploy_tool: " << failed << " of " << commands.size()
+                  << " commands failed\n";
+        return 1;
+    }
+    return 0;
 }
