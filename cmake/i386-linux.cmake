@@ -1,5 +1,5 @@
-# Linux i386 build (-m32): the build whose record layouts match the original
-# 32-bit library.
+# Linux i386 build (-m32): the build whose records are the plug-in interface's
+# 32-bit records, byte for byte.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_FLAGS_INIT "-m32")
