@@ -205,8 +205,8 @@ BENCHMARK_TEMPLATE(BM_Push, false)->Name("BM_PushAudio")->Arg(1024)->Arg(8192)->
 // the filling buffer refuse an append, but leaves the worker idle while the
 // producers refill a buffer to its high-water mark; 150 % keeps it busy, and
 // an append is refused only if the worker stalls between its last delivery
-// and the next swap. Refusals are counted and reported, and a run with any
-// is labelled as such: its ratio is then not the engine's capacity. Each
+// and the next swap. Refusals are counted (full_refusals): a run with any
+// shows the worker stalled, and its ratio is then not the engine's capacity. Each
 // iteration lasts until the next `batch` records are delivered, so the
 // figures are those of the steady stream, without its start or end. The raw
 // cipher rate over the same bytes, in calls of one buffer, is measured in the
@@ -330,8 +330,7 @@ void BM_SustainedStream(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(records));
     state.counters["raw_ratio"] = raw * static_cast<double>(state.iterations()) / streamed;
     const std::uint64_t refused = streamCounters.refused.load();
-    state.counters["refused"] = static_cast<double>(refused);
-    if (refused != 0) state.SetLabel("REFUSED " + std::to_string(refused) + " appends");
+    state.counters["full_refusals"] = static_cast<double>(refused);
     state.counters["buffer_KiB"] = sizeKB;
     double& one = oneProducerRate[{Video, sizeKB}];
     if (producerCount == 1) one = records / streamed;
@@ -442,8 +441,7 @@ void BM_ConcurrentAppend(benchmark::State& state) {
     const double frames = static_cast<double>(rounds * share * producerCount);
     state.counters["frames_per_s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     const std::uint64_t refused = streamCounters.refused.load();
-    state.counters["refused"] = static_cast<double>(refused);
-    if (refused != 0) state.SetLabel("REFUSED " + std::to_string(refused) + " appends");
+    state.counters["full_refusals"] = static_cast<double>(refused);
 }
 BENCHMARK(BM_ConcurrentAppend)
     ->ArgName("producers")

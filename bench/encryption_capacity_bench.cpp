@@ -208,12 +208,15 @@ double percentileMicros(std::vector<std::uint32_t>& samples, double fraction) {
     return *at / 1000.0;
 }
 
+// A refused append is the engine's flow control at work (the filling buffer
+// had no room), not a failure of the run: the share of appends refused is the
+// figure a buffer size is judged by.
 void report(benchmark::State& state, const Outcome& outcome) {
     state.SetIterationTime(outcome.seconds);
-    state.counters["refused"] = static_cast<double>(outcome.refused);
     state.counters["pushed"] = static_cast<double>(outcome.pushed);
-    if (outcome.refused != 0)
-        state.SetLabel("REFUSED " + std::to_string(outcome.refused) + " appends");
+    state.counters["full_refusals"] = static_cast<double>(outcome.refused);
+    state.counters["refused_pct"] =
+        outcome.pushed != 0 ? 100.0 * static_cast<double>(outcome.refused) / outcome.pushed : 0;
 }
 
 // Args: producers, offered rate in percent of the raw rate, recipients,

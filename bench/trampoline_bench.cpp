@@ -89,7 +89,11 @@ std::int32_t TELVAR_CALLBACK forwardVideo(INetworkCamera* device, const std::uin
 void measure(benchmark::State& state, VideoClbk callback, INetworkCamera* device) {
     framesSeen = 0;
     for (auto _ : state) deliverFrames(callback, device, framesPerIteration);
-    state.SetItemsProcessed(state.iterations() * framesPerIteration);
+    // The framework's time is per iteration, that is per framesPerIteration
+    // frames; this is the time of one frame.
+    state.counters["per_frame"] = benchmark::Counter(
+        framesPerIteration,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     if (framesSeen != static_cast<std::uint64_t>(state.iterations()) * framesPerIteration)
         state.SkipWithError("the host did not receive every frame");
 }
@@ -131,17 +135,17 @@ Subjects& subjects() {
 void Trampoline(benchmark::State& state) {
     measure(state, subjects().trampoline.callback, subjects().trampoline.device);
 }
-BENCHMARK(Trampoline);
+BENCHMARK(Trampoline)->Name("Trampoline/frames:16");
 
 void Forwarder(benchmark::State& state) {
     measure(state, subjects().forwarder.callback, subjects().forwarder.device);
 }
-BENCHMARK(Forwarder);
+BENCHMARK(Forwarder)->Name("Forwarder/frames:16");
 
 void Direct(benchmark::State& state) {
     measure(state, subjects().direct.callback, subjects().direct.device);
 }
-BENCHMARK(Direct);
+BENCHMARK(Direct)->Name("Direct/frames:16");
 
 // The ratios come from short bursts of the three loops taken in turn, so that
 // a change of load on the machine weighs on all three alike; each ratio is
