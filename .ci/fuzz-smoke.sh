@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer target (preset "fuzz": clang, ASan+UBSan) and fuzzes for
 # about a minute from a copy of the seed corpus. A finding fails the run and
-# is kept under build/fuzz/findings/.
+# is kept under build/fuzz/findings/. Installs its own dependencies with
+# apt-get (as root, or with sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+bash .ci/install-deps.sh fuzz
 
 seconds="${TELVAR_FUZZ_SECONDS:-60}"
 cmake --preset fuzz

@@ -2,6 +2,9 @@
 # Cross-builds telvar.dll, its test plug-ins and test suites for 32-bit Windows
 # with mingw-w64 on a fresh Debian 12 machine and runs the suites under Wine
 # (the DLL's exports are compared with their checked-in list among them).
+# Changes the machine: adds deb-src to the Types of
+# /etc/apt/sources.list.d/debian.sources and the i386 architecture to dpkg,
+# and installs mingw-w64 and Wine with apt-get (as root, or with sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
