@@ -9,13 +9,18 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "PluginFolder.h"
+#include "telvar/NetDevice.h"
 
 namespace {
 
-// Armed by a test: the allocation that brings the countdown to 0 fails.
+// Armed by a test: the allocation that brings the countdown to 0 fails. Only
+// the arming thread's allocations count, so that what other threads of a test
+// allocate cannot move the failure.
 std::atomic<int> failCountdown{0};
+thread_local bool countsHere = false;
 
 // The allocations made while an attempt runs and not yet freed. Memory that
 // another module allocated may be freed here too (the MinGW runtime DLL keeps
@@ -61,7 +66,7 @@ void clearTracked() {
 }
 
 void* allocate(std::size_t size) {
-    if (failCountdown > 0 && --failCountdown == 0) throw std::bad_alloc();
+    if (countsHere && failCountdown > 0 && --failCountdown == 0) throw std::bad_alloc();
     void* memory = std::malloc(size != 0 ? size : 1);
     if (memory == nullptr) throw std::bad_alloc();
     if (tracking) track(memory);
@@ -116,6 +121,7 @@ protected:
 // before the allocations still held are counted.
 template <typename Attempt, typename Failed>
 void failEachAllocation(Attempt attempt, Failed failed) {
+    countsHere = true;
     for (int n = 1; n < 10000; ++n) {
         clearTracked();
         failCountdown = n;
@@ -263,5 +269,67 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(info.param.plugin) + "_flags" + std::to_string(info.param.flags);
     });
+
+// Loading refused by the flags while another thread holds a device of one of
+// the plug-in's models: a failure on the way out must neither free the
+// library under that device nor leave a model filed.
+TEST_F(AllocationFailureTest, ARefusedLoadKeepsTheLibraryForADeviceMadeMeanwhile) {
+    const std::string plugin = "dev_hold_model_1";
+    PluginFolder folder;
+    int copies = 0;
+    std::string path;
+    std::atomic<bool> loadEnded{false};
+    INetworkCamera* device = nullptr;
+    std::thread creator;
+    // Outside the countdown: a fresh copy, and a thread that makes a device
+    // of model 0 as soon as it is filed (the load waits for it at model 1).
+    const auto prepare = [&] {
+        path = folder.add(plugin, "copy" + std::to_string(++copies) + "_" + pluginFile(plugin));
+        loadEnded = false;
+        device = nullptr;
+        creator = std::thread([&] {
+            while (device == nullptr && !loadEnded) {
+                char model[] = "Model0";
+                char address[] = "10.0.0.9";
+                device = manager->NDeviceCreate(1, "TestVendor", model, "u", "p", 80, address);
+                std::this_thread::yield();
+            }
+        });
+    };
+    // The device still drives its plug-in, and nothing of the plug-in stays
+    // filed or loaded once the device and the manager are gone.
+    const auto check = [&] {
+        EXPECT_EQ(manager->EnumDev(nullptr), 0u);
+        if (device != nullptr) {
+            device->GetId();
+            EXPECT_TRUE(moduleIsLoaded(path));
+            device->Release();
+            delete device;
+        }
+        Telvar::PluginMan::free_instance();
+        EXPECT_FALSE(moduleIsLoaded(path));
+        manager = Telvar::PluginMan::get_instance();
+    };
+
+    prepare();
+    failEachAllocation(
+        [&] {
+            bool answered = true;
+            try {
+                EXPECT_FALSE(manager->loadPlugin(path.c_str(), Telvar::LoadProtocol));
+            } catch (const std::bad_alloc&) {
+                answered = false;
+            }
+            loadEnded = true;
+            creator.join();
+            return answered;
+        },
+        [&] {
+            check();
+            prepare();
+        });
+    EXPECT_NE(device, nullptr) << "no device was made while the load ran";
+    check();
+}
 
 }  // namespace
