@@ -168,9 +168,10 @@ private:
     // and the library stays loaded until the first load or unload after the
     // last of those uses ended, or until the manager goes.
     std::list<Plugin> refusedPlugins;
-    // Plug-ins whose registration threw, at most one per library: kept loaded
-    // until the manager goes, since the exception passing out (its type and
-    // destructor) may live in the plug-in's own code.
+    // Plug-ins whose load threw after registration began, at most one per
+    // library: kept loaded until the manager goes, since the exception passing
+    // out (its type and destructor) may live in the plug-in's own code. Room
+    // for one more is reserved before each load, so holding never allocates.
     std::vector<Plugin> thrownPlugins;
     std::mutex pluginsLock;
     CameraStore deviceStore;

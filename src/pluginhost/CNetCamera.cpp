@@ -173,9 +173,17 @@ void CNetCamera::SetStreamMask(std::uint32_t mask) {
     streamMask.store(mask, std::memory_order_relaxed);
 }
 
-// The table may go with the model's last use, so Quit comes first.
+// The table may go with the model's last use, so Quit comes first. The use
+// is given back whatever Quit does, and its exception ends here: once the use
+// is back the plug-in may be unloaded, and the exception (its type and its
+// destructor) may live in the plug-in's own code.
 void CNetCamera::Release() {
-    if (deviceHandle != nullptr) devInterf->Quit(deviceHandle);
+    if (deviceHandle != nullptr) {
+        try {
+            devInterf->Quit(deviceHandle);
+        } catch (...) {
+        }
+    }
     deviceHandle = nullptr;
     if (cameraRef != nullptr) cameraRef->release();
     cameraRef = nullptr;

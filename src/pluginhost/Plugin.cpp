@@ -2,6 +2,7 @@
 #include "telvar/Plugin.h"
 
 #include <iostream>
+#include <memory>
 
 #include "platform/platform.h"
 #include "telvar/PluginMan.h"
@@ -13,6 +14,9 @@ constexpr int acceptedEngineVersion = 22;
 }
 
 Plugin::Plugin(const std::string& path) {
+    // Made before the library is opened, so that failing to make it leaves
+    // nothing open.
+    auto counter = std::make_unique<int>(1);
     module = platform::loadModule(path);
     if (module == nullptr) {
         const int code = platform::lastError();
@@ -30,7 +34,7 @@ Plugin::Plugin(const std::string& path) {
         registerPluginFn = nullptr;
         return;
     }
-    refCount = new int(1);
+    refCount = counter.release();
 }
 
 Plugin::Plugin(const Plugin& other)

@@ -98,31 +98,33 @@ const DiscMethStore& PluginMan::getDiscoveryStore() const { return discoveryStor
 bool PluginMan::loadPlugin(const char* path, int flags) {
     std::lock_guard<std::mutex> guard(pluginsLock);
     freeIdleRefused();
-    const std::string key = path;
-    if (plugins.count(key) != 0) return true;
+    // What a load that fails part-way needs is allocated before the library
+    // is opened: room to hold it (holdThrown), and its table slot, so that
+    // admitting it allocates nothing once its entries are filed.
+    thrownPlugins.reserve(thrownPlugins.size() + 1);
+    const auto [slot, fresh] = plugins.try_emplace(path, path);
+    if (!fresh) return true;
 
-    Plugin plugin(key);
-    if (plugin.getModule() == nullptr) return false;
-    bool filed = false;
+    Plugin& plugin = slot->second;
     try {
-        filed = plugin.addToStores(*this);
+        if (plugin.addToStores(*this)) {
+            if (admittedByFlags(plugin.getType(), flags)) return true;
+            // Another thread may have taken a freshly filed entry into use:
+            // the entries leave lookup now, and the library stays until the
+            // use ends.
+            plugin.withdrawFromStores(*this);
+            if (plugin.withdrawnInUse(*this)) refusedPlugins.push_back(plugin);
+        }
     } catch (...) {
         // What was filed before the throw leaves lookup; uses taken of it
         // stay valid while the library is held.
         plugin.withdrawFromStores(*this);
         holdThrown(plugin);
+        plugins.erase(slot);
         throw;
     }
-    if (!filed) return false;
-    if (!admittedByFlags(plugin.getType(), flags)) {
-        // Another thread may have taken a freshly filed entry into use: the
-        // entries leave lookup now, and the library stays until the use ends.
-        plugin.withdrawFromStores(*this);
-        if (plugin.withdrawnInUse(*this)) refusedPlugins.push_back(plugin);
-        return false;
-    }
-    plugins.emplace(key, plugin);
-    return true;
+    plugins.erase(slot);
+    return false;
 }
 
 std::uint16_t PluginMan::unLoadPlugin(const char* path) {

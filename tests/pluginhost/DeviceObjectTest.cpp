@@ -797,4 +797,42 @@ TEST_F(DeviceObjectTest, DeletingWithoutReleaseCallsNothingAndKeepsTheUse) {
     model()->release();
 }
 
+// A plug-in whose "Quit" throws: the model's use still comes back, so the
+// plug-in can be unloaded, and the exception does not reach the host.
+struct ThrowingQuitCase {
+    const char* plugin;
+    const char* vendor;
+    const char* quit;
+};
+
+class ThrowingQuitTest : public ManagerTest, public ::testing::WithParamInterface<ThrowingQuitCase> {};
+
+TEST_P(ThrowingQuitTest, ReleaseGivesTheUseBackAndThePluginCanBeUnloaded) {
+    const ThrowingQuitCase& c = GetParam();
+    PluginFolder folder{c.plugin};
+    const std::string path = folder.path(pluginFile(c.plugin));
+    ASSERT_TRUE(manager->loadPlugin(path.c_str(), Telvar::LoadAll));
+    pluginFunction<SetResultFn>(path, "testSetResult")("createDevice", deviceHandle);
+    pluginFunction<void (*)(const char*)>(path, "testThrowFrom")(c.quit);
+    char model[] = "Model0";
+    char address[] = "10.0.0.1";
+    INetworkCamera* device = manager->NDeviceCreate(1, c.vendor, model, "user", "pw", 80, address);
+    ASSERT_NE(device, nullptr);
+    callLogOf(path).clear();
+
+    EXPECT_NO_THROW(device->Release());
+    EXPECT_NO_THROW(device->Release());  // quits nothing the second time
+    EXPECT_EQ(callLogOf(path).names(), (std::vector<std::string>{c.quit}));
+    EXPECT_EQ(manager->devices().GetCameraRef(c.vendor, "Model0")->getUseCount(), 0);
+    delete device;
+    EXPECT_EQ(manager->unLoadPlugin(path.c_str()), 1);
+    EXPECT_FALSE(testsupport::moduleIsLoaded(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ThrowingQuitTest,
+                         ::testing::Values(ThrowingQuitCase{"dev_basic", "TestVendor", "Quit"},
+                                           ThrowingQuitCase{"textstream_basic", "TextVendor",
+                                                            "TS_Quit"}),
+                         [](const auto& info) { return std::string(info.param.plugin); });
+
 }  // namespace

@@ -62,8 +62,17 @@ std::uintptr_t resultFor(const char* name, std::uintptr_t fallback) {
     return found == results.end() ? fallback : found->second;
 }
 
+// The entry that throws when called, set by testThrowFrom; under resultsLock.
+std::string throwingEntry;
+
+void throwIfAsked(const char* name) {
+    std::lock_guard<std::mutex> guard(resultsLock);
+    if (throwingEntry == name) throw std::runtime_error(std::string(name) + " failed");
+}
+
 template <typename R>
 R answer(const char* name) {
+    throwIfAsked(name);
     if constexpr (std::is_void_v<R>) {
         return;
     } else if constexpr (std::is_same_v<R, bool>) {
@@ -119,6 +128,12 @@ TEST_PLUGIN_EXPORT testplugin::CallLog* testCallLog() { return &callLog; }
 TEST_PLUGIN_EXPORT void testSetResult(const char* name, std::uintptr_t value) {
     std::lock_guard<std::mutex> guard(resultsLock);
     results[name] = value;
+}
+
+// Makes the entry of that name throw from its next call on (after recording it).
+TEST_PLUGIN_EXPORT void testThrowFrom(const char* name) {
+    std::lock_guard<std::mutex> guard(resultsLock);
+    throwingEntry = name;
 }
 
 TEST_PLUGIN_EXPORT int getEngineVersion() { return TEST_ENGINE_VERSION; }

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <deque>
+#include <list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,7 +29,10 @@ testplugin::CallLog callLog;
 
 std::mutex stateLock;
 std::string nameOverride;
-std::deque<std::string> keptCopies;
+// A list, whose empty form allocates nothing: the plug-in's start-up code
+// never allocates, so a test that fails allocations in turn cannot make it
+// throw through the system loader.
+std::list<std::string> keptCopies;
 
 std::atomic<int> entryResult{0};
 std::atomic<std::uint32_t> devicesPerReport{0};
