@@ -36,16 +36,31 @@ MappedBrand upgradeTarget(PluginMan& manager, const std::string& brand, const st
     return {"Vontral", "Camera"};
 }
 
-bool reports(const char* answer, const std::string& expected) {
-    return answer != nullptr && expected == answer;
+// The device's five texts, asked for with no library lock held.
+UpgradeTarget readTarget(INetworkCamera& device) {
+    UpgradeTarget target;
+    target.complete = true;
+    const auto copy = [&target](std::string& field, const char* text) {
+        if (text != nullptr)
+            field = text;
+        else
+            target.complete = false;
+    };
+    copy(target.address, device.GetIPAddr());
+    copy(target.vendor, device.GetVendor());
+    copy(target.model, device.GetModel());
+    copy(target.password, device.GetPwd());
+    copy(target.user, device.GetUser());
+    return target;
 }
 
 // Whether a running session's device is the one the request upgrades.
-bool sameUpgrade(INetworkCamera& device, const DeviceRequest& request, const MappedBrand& target) {
-    return reports(device.GetIPAddr(), request.ip) &&
-           reports(device.GetVendor(), target.vendor) &&
-           reports(device.GetModel(), request.model) &&
-           reports(device.GetPwd(), request.password) && reports(device.GetUser(), request.user);
+bool sameUpgrade(const UpgradeSession& running, const DeviceRequest& request,
+                 const MappedBrand& mapped) {
+    const UpgradeTarget& target = running.target;
+    return target.complete && target.address == request.ip && target.vendor == mapped.vendor &&
+           target.model == request.model && target.password == request.password &&
+           target.user == request.user;
 }
 
 // A session judged by its last chunk only; one whose clock lies ahead stays.
@@ -159,7 +174,7 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
                 swept.add(endUpgradeSession(number));
                 continue;
             }
-            if (sameUpgrade(*running.device, request, target))
+            if (sameUpgrade(running, request, target))
                 return errorReply(reply, 500, "too_many_upgrade_in_progress",
                                   DevResult::TooManyUpdates);
             checked.push_back(number);
@@ -186,10 +201,9 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
     INetworkCamera* device = NDeviceCreateJSON(description, error);
     if (device == nullptr)
         return errorReply(reply, 501, "unsupported_device", DevResult::InvalidData);
-    auto session = std::make_shared<UpgradeSession>(device, "", fileSize, nullptr);
+    auto session = std::make_shared<UpgradeSession>(device, UpgradeTarget{}, fileSize, nullptr);
     try {
-        const char* address = device->GetIPAddr();
-        if (address != nullptr) session->address = address;
+        session->target = readTarget(*device);
     } catch (...) {
         ended.add(session);
         throw;
@@ -200,7 +214,7 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
         // A session of the same upgrade may have come meanwhile.
         for (const auto& [number, running] : upgradeSessions) {
             if (std::find(checked.begin(), checked.end(), number) != checked.end()) continue;
-            if (sameUpgrade(*running->device, request, target)) {
+            if (sameUpgrade(*running, request, target)) {
                 ended.add(session);
                 return errorReply(reply, 500, "too_many_upgrade_in_progress",
                                   DevResult::TooManyUpdates);

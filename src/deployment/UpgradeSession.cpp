@@ -67,7 +67,7 @@ int TELVAR_CALLBACK onFwUploadStatus(void* /*context*/, int status, void* userDa
             std::fflush(stdout);
             return 1;
         }
-        std::printf("Firmware Upload of %s: Error = %d\n", session->address.c_str(), status);
+        std::printf("Firmware Upload of %s: Error = %d\n", session->target.address.c_str(), status);
         std::fflush(stdout);
         // Only the first report on the chunk in flight counts: a repeated or
         // late one must not answer for the next chunk.

@@ -15,22 +15,32 @@
 
 namespace Telvar {
 
+// What a device said of itself when its session was made. The running-session
+// test compares these copies and the upload callback logs the address, so that
+// no plug-in code runs under the library's locks: a plug-in may take a lock of
+// its own in its getters and report while holding it.
+struct UpgradeTarget {
+    std::string address;
+    std::string vendor;
+    std::string model;
+    std::string password;
+    std::string user;
+    bool complete = false;  // the device gave all five; else it matches no request
+};
+
 // Every field is read and written under PluginMan::upgradeLock once the
 // session is in the manager's table.
 struct UpgradeSession {
-    UpgradeSession(INetworkCamera* device, std::string address, std::int32_t fileSize,
+    UpgradeSession(INetworkCamera* device, UpgradeTarget target, std::int32_t fileSize,
                    std::uint64_t* guid)
-        : device(device), address(std::move(address)), fileSize(fileSize), guid(guid) {}
+        : device(device), target(std::move(target)), fileSize(fileSize), guid(guid) {}
     UpgradeSession(const UpgradeSession&) = delete;
     UpgradeSession& operator=(const UpgradeSession&) = delete;
     // Deletes the device object; releasing it is EndedUpgradeSessions' job.
     ~UpgradeSession() { delete device; }
 
     INetworkCamera* device;
-    // The device's address text, read once when the session was made: the
-    // upload callback logs it without calling into the plug-in, which may
-    // report while holding a lock of its own.
-    std::string address;
+    UpgradeTarget target;
     std::int32_t nextChunk = 1;
     std::int32_t fileSize;
     // 100 ns units since 1601; 0 until a chunk succeeded or a chunk command

@@ -93,8 +93,7 @@ const DiscMethStore& PluginMan::getDiscoveryStore() const { return discoveryStor
 // while a plug-in's static destructors run and those may call back in. What a
 // plug-in can call (the protocol callbacks, the media and upload callbacks)
 // never takes pluginsLock. The upload callback takes instanceLock, then
-// upgradeLock; under upgradeLock there is no loader call and no plug-in code
-// but the upgrade sweep's and the running-session test's device queries.
+// upgradeLock; under either there is no loader call and no plug-in code.
 bool PluginMan::loadPlugin(const char* path, int flags) {
     std::lock_guard<std::mutex> guard(pluginsLock);
     freeIdleRefused();

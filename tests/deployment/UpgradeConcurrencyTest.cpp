@@ -200,6 +200,30 @@ TEST_F(UpgradeConcurrencyTest, TheUploadCallbackMakesNoDeviceCall) {
     EXPECT_EQ(vontral.callsFromReports(), 0);
 }
 
+// A plug-in that guards each device with a lock of its own, takes it in the
+// device's getters and reports holding it: while such a report waits for the
+// library, an "UpgradeStart" for another device must not wait for that lock
+// with the upgrade table's lock held.
+TEST_F(UpgradeConcurrencyTest, AStartGoesOnBesideAReportThatHoldsItsDevicesLock) {
+    const UpgradePlugin locking(load("upgrade_locking"));
+    const Reply first = start(with(startParams("10.11.0.1"), "brand", "Lockwell"));
+    ASSERT_EQ(first.status, 200) << first.body;
+    locking.plan(0, ReportWhenReleased);
+    std::future<Reply> chunked = std::async(std::launch::async, [&] {
+        return chunk(chunkParams(1, 2));
+    });
+    ASSERT_TRUE(locking.awaitHeld(1));  // the report holds its device's lock
+
+    std::future<Reply> started =
+        std::async(std::launch::async, [&] { return start(startParams("10.11.0.2")); });
+    finishOrDie(started, "an upgrade start beside a report that holds its device's lock");
+    EXPECT_EQ(started.get().body, guidBody(2));
+    locking.release();
+    finishOrDie(chunked, "the chunk whose report held its device's lock");
+    EXPECT_EQ(chunked.get().status, 200);
+    locking.join();
+}
+
 // Destroying the manager with sessions open: their devices get "Quit" while
 // the plug-ins are loaded, and reports that come from "Quit" or from the
 // plug-in's static destructor as it is unloaded meet no manager.

@@ -40,6 +40,11 @@ struct Device {
     Telvar::FwUploadClbk callback = nullptr;
     void* userData = nullptr;
     bool quit = false;
+#ifdef TEST_DEVICE_LOCK
+    // The device's own lock: its getters take it, and its reports are made
+    // holding it, from the first wait for a release to the callback's return.
+    std::mutex lock;
+#endif
 };
 
 struct Plan {
@@ -218,7 +223,14 @@ public:
         if (plan.mode == upgradetest::ThrowInstead || plan.mode == upgradetest::ThrowWhenReleased)
             throw std::runtime_error("the device refused the chunk");
         if (callback == nullptr) return;
-        auto report = [this, plan, callback, userData] {
+#ifdef TEST_DEVICE_LOCK
+        std::mutex* const deviceLock = &device.lock;
+#else
+        std::mutex* const deviceLock = nullptr;
+#endif
+        auto report = [this, plan, callback, userData, deviceLock] {
+            std::unique_lock<std::mutex> guarded;
+            if (deviceLock != nullptr) guarded = std::unique_lock<std::mutex>(*deviceLock);
             if (plan.mode == upgradetest::ReportWhenReleased) awaitRelease();
             deliver(callback, plan.status, userData);
             for (int i = 1; i < plan.reports; ++i) {
@@ -371,6 +383,26 @@ private:
 
 Upgrades upgrades;
 
+// The device, with its own lock held in the variant that has one. A getter
+// that finds the lock held by a report waiting for its release lets that
+// report go on: a caller that waits here while holding a lock the report
+// needs then deadlocks at once, rather than only while the test holds it.
+struct GuardedDevice {
+    explicit GuardedDevice(Telvar::DevHandle handle) : device(upgrades.use(handle)) {
+#ifdef TEST_DEVICE_LOCK
+        guard = std::unique_lock<std::mutex>(device.lock, std::try_to_lock);
+        if (!guard.owns_lock()) {
+            upgrades.release(1);
+            guard.lock();
+        }
+#endif
+    }
+    Device& device;
+#ifdef TEST_DEVICE_LOCK
+    std::unique_lock<std::mutex> guard;
+#endif
+};
+
 }  // namespace
 
 TEST_PLUGIN_EXPORT Telvar::DevHandle createDevice(std::uint32_t id, const char* user,
@@ -388,11 +420,13 @@ TEST_PLUGIN_EXPORT Telvar::DevHandle createDevice_1(std::uint32_t id, const char
 TEST_PLUGIN_EXPORT void Quit(Telvar::DevHandle h) { upgrades.quit(h); }
 
 TEST_PLUGIN_EXPORT const char* GetIPAddr(Telvar::DevHandle h) {
-    return upgrades.use(h).record.address;
+    return GuardedDevice(h).device.record.address;
 }
-TEST_PLUGIN_EXPORT const char* GetUser(Telvar::DevHandle h) { return upgrades.use(h).record.user; }
+TEST_PLUGIN_EXPORT const char* GetUser(Telvar::DevHandle h) {
+    return GuardedDevice(h).device.record.user;
+}
 TEST_PLUGIN_EXPORT const char* GetPwd(Telvar::DevHandle h) {
-    return upgrades.use(h).record.password;
+    return GuardedDevice(h).device.record.password;
 }
 
 TEST_PLUGIN_EXPORT void SetFwUploadClbk(Telvar::ArgWord callback, Telvar::ArgWord userData,
