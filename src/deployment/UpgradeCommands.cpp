@@ -201,7 +201,7 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
     INetworkCamera* device = NDeviceCreateJSON(description, error);
     if (device == nullptr)
         return errorReply(reply, 501, "unsupported_device", DevResult::InvalidData);
-    auto session = std::make_shared<UpgradeSession>(device, UpgradeTarget{}, fileSize, nullptr);
+    auto session = std::make_shared<UpgradeSession>(device, UpgradeTarget{}, fileSize);
     try {
         session->target = readTarget(*device);
     } catch (...) {
@@ -220,8 +220,7 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
                                   DevResult::TooManyUpdates);
             }
         }
-        upgradeGuidCells.push_back(guid);
-        session->guid = &upgradeGuidCells.back();
+        session->cell = newUploadCell(upgradeGeneration, guid);
         // In flight until the first chunk's report: a chunk command that
         // guessed the number meanwhile finds the session busy.
         beginChunk(*session);
@@ -230,7 +229,7 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
 
     try {
         session->device->SetFwUploadClbk(reinterpret_cast<ArgWord>(&onFwUploadStatus),
-                                         reinterpret_cast<ArgWord>(session->guid));
+                                         reinterpret_cast<ArgWord>(session->cell));
         sendChunk(*session, payload, payloadSize, fileSize == chunkSize ? 1 : 0, 0);
     } catch (...) {
         // The device is released once the lock is let go, as `ended` goes.

@@ -55,12 +55,15 @@ int TELVAR_CALLBACK onFwUploadStatus(void* /*context*/, int status, void* userDa
         std::unique_lock<std::mutex> table;
         UpgradeSession* session = nullptr;
         if (manager != nullptr && userData != nullptr) {
+            // Cells stay while the process runs; one of an earlier manager
+            // names a session of that manager only.
+            const auto& cell = *static_cast<const UploadCell*>(userData);
             table = std::unique_lock<std::mutex>(manager->upgradeLock);
-            // The number cell outlives its session, though not its manager.
-            const std::uint64_t number = *static_cast<const std::uint64_t*>(userData);
-            const auto guid = static_cast<std::uint32_t>(number);
-            const auto found = manager->upgradeSessions.find(guid);
-            if (found != manager->upgradeSessions.end()) session = found->second.get();
+            if (cell.generation == manager->upgradeGeneration) {
+                const auto found =
+                    manager->upgradeSessions.find(static_cast<std::uint32_t>(cell.guid));
+                if (found != manager->upgradeSessions.end()) session = found->second.get();
+            }
         }
         if (session == nullptr) {
             std::fputs("user_data Test failed\n", stdout);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "deployment/UploadCells.h"
 #include "telvar/Export.h"
 #include "telvar/NetDevice.h"
 
@@ -31,9 +32,8 @@ struct UpgradeTarget {
 // Every field is read and written under PluginMan::upgradeLock once the
 // session is in the manager's table.
 struct UpgradeSession {
-    UpgradeSession(INetworkCamera* device, UpgradeTarget target, std::int32_t fileSize,
-                   std::uint64_t* guid)
-        : device(device), target(std::move(target)), fileSize(fileSize), guid(guid) {}
+    UpgradeSession(INetworkCamera* device, UpgradeTarget target, std::int32_t fileSize)
+        : device(device), target(std::move(target)), fileSize(fileSize) {}
     UpgradeSession(const UpgradeSession&) = delete;
     UpgradeSession& operator=(const UpgradeSession&) = delete;
     // Deletes the device object; releasing it is EndedUpgradeSessions' job.
@@ -52,9 +52,8 @@ struct UpgradeSession {
     bool chunkInFlight = false;
     std::int32_t status = 0;
     bool done = false;  // the chunk in flight was reported
-    // The session number's cell in PluginMan::upgradeGuidCells: the upload
-    // callback's user data, valid after the session ended.
-    std::uint64_t* guid;
+    // The upload callback's user data, naming the manager and the session.
+    const UploadCell* cell = nullptr;
     // A wrong chunk number came while a chunk was in flight: the command that
     // sent it ends the session once its report came. Later commands no longer
     // find the session.

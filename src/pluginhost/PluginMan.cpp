@@ -6,6 +6,7 @@
 
 #include "deployment/DeploymentContext.h"
 #include "deployment/DeploymentWrapper.h"
+#include "deployment/UploadCells.h"
 #include "deployment/UpgradeSession.h"
 #include "encryption/EncryptionEngine.h"
 #include "platform/platform.h"
@@ -62,7 +63,11 @@ PluginMan* liveManager(std::unique_lock<std::mutex>& alive) {
     return instance.load();
 }
 
-PluginMan::PluginMan() : deviceStore(this), protocolStore(this), discoveryStore(this) {
+PluginMan::PluginMan()
+    : upgradeGeneration(newUploadGeneration()),
+      deviceStore(this),
+      protocolStore(this),
+      discoveryStore(this) {
     deplContext = new DeploymentContext(this);
 }
 

@@ -244,6 +244,37 @@ TEST_F(UpgradeConcurrencyTest, DestructionEndsOpenSessionsBeforeThePluginsGo) {
               "upgrade plug-in unloaded after 2 quits\n");
 }
 
+// A device plug-in that another reference keeps loaded outlives the manager
+// that made its session, and reports afterwards with that session's user
+// data: the report finds no session, not even the new manager's session of
+// the same number, and reads nothing the first manager left.
+TEST_F(UpgradeConcurrencyTest, AReportWithAnEarlierManagersUserDataFindsNoSession) {
+    const std::string path = folder.path(testsupport::pluginFile("upgrade_vontral"));
+    void* const held = Telvar::platform::loadModule(path);
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(startSession("10.0.0.5"), 1);
+    vontral.join();
+    freeManager();
+    manager = Telvar::PluginMan::get_instance();
+    ASSERT_TRUE(manager->loadPlugin(path.c_str(), Telvar::LoadAll));
+
+    vontral.plan(0, ReportWhenReleased);
+    std::future<Reply> second =
+        std::async(std::launch::async, [&] { return start(startParams("10.0.0.6")); });
+    ASSERT_TRUE(vontral.awaitHeld(1));
+    testing::internal::CaptureStdout();
+    vontral.reportNow(28);  // the first manager's device, quit with its manager
+    vontral.release();
+    const Reply reply = replyWithin(second, "the new manager's first chunk");
+    vontral.join();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "user_data Test failed\n"
+              "Firmware Upload of 10.0.0.6: Error = 0\n");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, guidBody(1));
+    Telvar::platform::freeModule(held);
+}
+
 // A plug-in reports from its static destructor, which runs under the system
 // loader's lock while another plug-in is unloaded. Meanwhile an "UpgradeStart"
 // makes the first device of its model, which binds the model's entries by
