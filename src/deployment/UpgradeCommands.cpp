@@ -103,15 +103,23 @@ bool validPayload(const std::uint8_t* payload, int payloadSize) {
 }
 
 // Marks the session's chunk in flight, under upgradeLock, before the device
-// is handed it: a plug-in may report from inside the call.
-void beginChunk(UpgradeSession& session) {
+// is handed it: a plug-in may report from inside the call. Returns the
+// chunk's own cell.
+const UploadCell* beginChunk(UpgradeSession& session, std::uint64_t generation,
+                             std::uint32_t guid) {
     session.chunkInFlight = true;
     session.done = false;
     session.status = 0;
+    session.chunkCell = newUploadCell(generation, guid);
+    if (session.firstCell == nullptr) session.firstCell = session.chunkCell;
+    return session.chunkCell;
 }
 
-void sendChunk(UpgradeSession& session, const std::uint8_t* payload, int payloadSize,
-               std::int32_t finalFlag, std::int32_t chunkNumber) {
+// Hands the device the callback with the chunk's cell, then the chunk.
+void sendChunk(UpgradeSession& session, const UploadCell* cell, const std::uint8_t* payload,
+               int payloadSize, std::int32_t finalFlag, std::int32_t chunkNumber) {
+    session.device->SetFwUploadClbk(reinterpret_cast<ArgWord>(&onFwUploadStatus),
+                                    reinterpret_cast<ArgWord>(cell));
     session.device->FirmwareUpgrade(reinterpret_cast<ArgWord>(payload), word(payloadSize),
                                     word(session.fileSize), word(finalFlag), word(chunkNumber));
 }
@@ -202,6 +210,7 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
     if (device == nullptr)
         return errorReply(reply, 501, "unsupported_device", DevResult::InvalidData);
     auto session = std::make_shared<UpgradeSession>(device, UpgradeTarget{}, fileSize);
+    const UploadCell* cell = nullptr;
     try {
         session->target = readTarget(*device);
     } catch (...) {
@@ -220,17 +229,14 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
                                   DevResult::TooManyUpdates);
             }
         }
-        session->cell = newUploadCell(upgradeGeneration, guid);
         // In flight until the first chunk's report: a chunk command that
         // guessed the number meanwhile finds the session busy.
-        beginChunk(*session);
+        cell = beginChunk(*session, upgradeGeneration, guid);
         upgradeSessions.emplace(guid, session);
     }
 
     try {
-        session->device->SetFwUploadClbk(reinterpret_cast<ArgWord>(&onFwUploadStatus),
-                                         reinterpret_cast<ArgWord>(session->cell));
-        sendChunk(*session, payload, payloadSize, fileSize == chunkSize ? 1 : 0, 0);
+        sendChunk(*session, cell, payload, payloadSize, fileSize == chunkSize ? 1 : 0, 0);
     } catch (...) {
         // The device is released once the lock is let go, as `ended` goes.
         const std::lock_guard<std::mutex> table(upgradeLock);
@@ -276,6 +282,7 @@ int PluginMan::upgradeChunkCommand(const RequestParams& params, const std::uint8
 
     EndedUpgradeSessions ended;
     std::shared_ptr<UpgradeSession> session;
+    const UploadCell* cell = nullptr;
     {
         const std::lock_guard<std::mutex> table(upgradeLock);
         const auto found = upgradeSessions.find(guid);
@@ -295,11 +302,11 @@ int PluginMan::upgradeChunkCommand(const RequestParams& params, const std::uint8
             return errorReply(reply, 500, "too_many_upgrade_in_progress", DevResult::Success);
         // Marked before the table's lock goes, so that no sweep or end comes
         // between the look-up and the chunk.
-        beginChunk(*session);
+        cell = beginChunk(*session, upgradeGeneration, guid);
     }
 
     try {
-        sendChunk(*session, payload, payloadSize, finalChunk, chunkNumber);
+        sendChunk(*session, cell, payload, payloadSize, finalChunk, chunkNumber);
     } catch (...) {
         // The device is released once the lock is let go, as `ended` goes.
         const std::lock_guard<std::mutex> table(upgradeLock);

@@ -72,9 +72,13 @@ int TELVAR_CALLBACK onFwUploadStatus(void* /*context*/, int status, void* userDa
         }
         std::printf("Firmware Upload of %s: Error = %d\n", session->target.address.c_str(), status);
         std::fflush(stdout);
+        const bool chunksOwnCell = userData == session->chunkCell;
+        if (chunksOwnCell && session->chunkCell != session->firstCell)
+            session->takesEachCell = true;
         // Only the first report on the chunk in flight counts: a repeated or
         // late one must not answer for the next chunk.
-        if (session->chunkInFlight && !session->done) {
+        if (session->chunkInFlight && !session->done &&
+            (chunksOwnCell || !session->takesEachCell)) {
             session->status = status;
             session->done = true;
             session->reported.notify_all();

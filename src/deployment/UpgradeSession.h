@@ -52,8 +52,16 @@ struct UpgradeSession {
     bool chunkInFlight = false;
     std::int32_t status = 0;
     bool done = false;  // the chunk in flight was reported
-    // The upload callback's user data, naming the manager and the session.
-    const UploadCell* cell = nullptr;
+    // The upload callback's user data: each chunk is given a cell of its own,
+    // naming the manager and the session. A report answers the chunk in
+    // flight when it carries that chunk's cell; one with an earlier chunk's
+    // cell is a late one once the device has shown that it takes each chunk's
+    // user data (a report on a chunk after the first carried that chunk's
+    // cell). Until then it counts too: a plug-in may keep the user data of
+    // its first "SetFwUploadClbk" and report every chunk with it.
+    const UploadCell* firstCell = nullptr;
+    const UploadCell* chunkCell = nullptr;  // the latest chunk's
+    bool takesEachCell = false;
     // A wrong chunk number came while a chunk was in flight: the command that
     // sent it ends the session once its report came. Later commands no longer
     // find the session.

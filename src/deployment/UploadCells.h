@@ -1,6 +1,6 @@
-// The upload callback's user data: cells that name a manager and one of its
-// upgrade sessions, and that stay while the process runs, since a plug-in may
-// report with one long after its session, or its manager, went.
+// The upload callback's user data: a cell for each chunk sent, naming the
+// manager and the upgrade session. Cells stay while the process runs, since a
+// plug-in may report with one long after its session, or its manager, went.
 #pragma once
 
 #include <cstdint>

@@ -155,6 +155,56 @@ TEST_F(UpgradeConcurrencyTest, AReportWhileNoChunkIsOnItsWayChangesNothing) {
     EXPECT_EQ(vontral.quits(), 1);
 }
 
+// A plug-in reports chunk 2 a second time while chunk 3 is on its way, before
+// chunk 3's own report (a failure). A device that takes each chunk's user data
+// tells the repeat apart: the final chunk waits for its own report. One that
+// keeps the user data of its first chunk cannot be told apart and must not
+// be left waiting: the repeat answers chunk 3.
+TEST_F(UpgradeConcurrencyTest, ARepeatedReportWhileTheNextChunkIsOnItsWay) {
+    const struct {
+        const char* what;
+        bool keepsFirstCallback;
+        int status;
+        const char* body;
+        const char* lastLine;  // of chunk 3's own report
+    } cases[] = {
+        {"takes each chunk's user data", false, 500, "{\"error\":\"SendTimeout_expired\"}",
+         "Firmware Upload of 10.0.0.5: Error = 28\n"},
+        {"keeps its first user data", true, 200, "", "user_data Test failed\n"},
+    };
+    int reports = 0;  // that the plug-in made
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vontral.keepFirstCallback(c.keepsFirstCallback);
+        const int guid = startSession();
+        vontral.plan(0, ReportAtOnce, 2);
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(chunk(chunkParams(guid, 2)).status, 200);
+        ASSERT_TRUE(vontral.awaitHeld(1));  // the repeat waits
+
+        vontral.plan(28, ReportWhenReleased);
+        std::future<Reply> last =
+            std::async(std::launch::async, [&] { return chunk(chunkParams(guid, 3, "1")); });
+        ASSERT_TRUE(vontral.awaitHeld(2));
+        vontral.release();  // the repeat, held first
+        reports += 3;
+        ASSERT_TRUE(vontral.awaitReported(reports));
+        // Chunk 3's own report; where the repeat answered, after the session ended.
+        if (!c.keepsFirstCallback) vontral.release();
+        const Reply reply = replyWithin(last, "the final chunk");
+        if (c.keepsFirstCallback) vontral.release();
+        ++reports;
+        vontral.join();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Firmware Upload of 10.0.0.5: Error = 0\n"
+                  "Firmware Upload of 10.0.0.5: Error = 0\n" +
+                      std::string(c.lastLine));
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.body);
+        EXPECT_EQ(chunk(chunkParams(guid, 4)).body, errorBody("wrong_upgradeGuid"));
+    }
+}
+
 TEST_F(UpgradeConcurrencyTest, ADeviceThatReportsWhileReleasedDoesNotStopTheCommand) {
     vontral.reportOnQuit(0);
     const int finished = startSession("10.0.0.5");

@@ -164,6 +164,7 @@ public:
     void setCallback(Telvar::DevHandle handle, Telvar::ArgWord callback, Telvar::ArgWord userData) {
         Device& device = use(handle);
         std::lock_guard<std::mutex> guard(lock);
+        if (keepFirstCallback && device.callback != nullptr) return;
         device.callback = reinterpret_cast<Telvar::FwUploadClbk>(callback);
         device.userData = reinterpret_cast<void*>(userData);
     }
@@ -233,9 +234,11 @@ public:
             if (deviceLock != nullptr) guarded = std::unique_lock<std::mutex>(*deviceLock);
             if (plan.mode == upgradetest::ReportWhenReleased) awaitRelease();
             deliver(callback, plan.status, userData);
+            countReport();
             for (int i = 1; i < plan.reports; ++i) {
                 awaitRelease();
                 deliver(callback, plan.status, userData);
+                countReport();
             }
         };
         if (plan.mode == upgradetest::ReportInline) {
@@ -286,6 +289,16 @@ public:
         unloadReport = status;
     }
 
+    void keepFirst(bool keep) {
+        std::lock_guard<std::mutex> guard(lock);
+        keepFirstCallback = keep;
+    }
+
+    bool awaitReported(int count) {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(10), [&] { return reported >= count; });
+    }
+
     bool awaitHeld(int count) {
         std::unique_lock<std::mutex> guard(lock);
         return changed.wait_for(guard, std::chrono::seconds(10), [&] { return held >= count; });
@@ -293,7 +306,7 @@ public:
 
     void release(int count) {
         std::lock_guard<std::mutex> guard(lock);
-        permits += count;
+        released += count;
         changed.notify_all();
     }
 
@@ -309,6 +322,8 @@ public:
         for (Reporter& reporter : running) reporter.thread.join();
         std::lock_guard<std::mutex> guard(lock);
         joining = false;
+        // The reports let go by the join used no release.
+        released = std::max(released, waits);
     }
 
     int device(int index, DeviceRecord* out) {
@@ -353,13 +368,21 @@ private:
         for (Reporter& reporter : finished) reporter.thread.join();
     }
 
+    // Held reports go in the order they began to wait; a release that comes
+    // first lets the next wait pass at once.
     void awaitRelease() {
         std::unique_lock<std::mutex> guard(lock);
+        const long turn = waits++;
         ++held;
         changed.notify_all();
-        changed.wait(guard, [&] { return permits > 0 || joining; });
-        if (permits > 0) --permits;
+        changed.wait(guard, [&] { return released > turn || joining; });
         --held;
+    }
+
+    void countReport() {
+        std::lock_guard<std::mutex> guard(lock);
+        ++reported;
+        changed.notify_all();
     }
 
     std::mutex lock;
@@ -373,7 +396,10 @@ private:
     std::list<Reporter> reporters;
     int quitReport = -1;
     int held = 0;
-    int permits = 0;
+    long waits = 0;
+    long released = 0;
+    int reported = 0;  // by the report threads and inline, each once the callback returned
+    bool keepFirstCallback = false;
     int quits = 0;
     int callsAfterQuit = 0;
     int callsFromReports = 0;
@@ -461,3 +487,7 @@ TEST_PLUGIN_EXPORT int testUpgradeCallsAfterQuit() { return upgrades.misuseCount
 TEST_PLUGIN_EXPORT int testUpgradeCallsFromReports() { return upgrades.reentryCount(); }
 TEST_PLUGIN_EXPORT void testUpgradeReportOnUnload(int status) { upgrades.reportOnUnload(status); }
 TEST_PLUGIN_EXPORT void testUpgradeReportNow(int status) { upgrades.reportNow(status); }
+TEST_PLUGIN_EXPORT void testUpgradeKeepFirstCallback(int keep) { upgrades.keepFirst(keep != 0); }
+TEST_PLUGIN_EXPORT int testUpgradeAwaitReported(int count) {
+    return upgrades.awaitReported(count) ? 1 : 0;
+}
