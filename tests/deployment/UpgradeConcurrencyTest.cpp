@@ -257,7 +257,7 @@ TEST_F(UpgradeConcurrencyTest, TheUploadCallbackMakesNoDeviceCall) {
 TEST_F(UpgradeConcurrencyTest, AStartGoesOnBesideAReportThatHoldsItsDevicesLock) {
     const UpgradePlugin locking(load("upgrade_locking"));
     const Reply first = start(with(startParams("10.11.0.1"), "brand", "Lockwell"));
-    ASSERT_EQ(first.status, 200) << first.body;
+    ASSERT_EQ(first.body, guidBody(1));
     locking.plan(0, ReportWhenReleased);
     std::future<Reply> chunked = std::async(std::launch::async, [&] {
         return chunk(chunkParams(1, 2));
