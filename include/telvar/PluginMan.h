@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -153,9 +152,9 @@ private:
 
     EncryptionEngine* encEngine = nullptr;
     std::map<std::uint32_t, std::shared_ptr<UpgradeSession>> upgradeSessions;
-    // The upload callbacks' user data: one number cell per session opened,
-    // kept while the manager lives, since a plug-in may report after the end.
-    std::deque<std::uint64_t> upgradeGuidCells;
+    // Named by the upload callbacks' user data, so that a report with a cell
+    // of an earlier manager finds no session here.
+    std::uint64_t upgradeGeneration;
     // Loading's own steps; the caller holds pluginsLock.
     // Frees the refused plug-ins whose withdrawn entries are no longer in use.
     TELVAR_LOCAL void freeIdleRefused();

@@ -36,16 +36,31 @@ MappedBrand upgradeTarget(PluginMan& manager, const std::string& brand, const st
     return {"Vontral", "Camera"};
 }
 
-bool reports(const char* answer, const std::string& expected) {
-    return answer != nullptr && expected == answer;
+// The device's five texts, asked for with no library lock held.
+UpgradeTarget readTarget(INetworkCamera& device) {
+    UpgradeTarget target;
+    target.complete = true;
+    const auto copy = [&target](std::string& field, const char* text) {
+        if (text != nullptr)
+            field = text;
+        else
+            target.complete = false;
+    };
+    copy(target.address, device.GetIPAddr());
+    copy(target.vendor, device.GetVendor());
+    copy(target.model, device.GetModel());
+    copy(target.password, device.GetPwd());
+    copy(target.user, device.GetUser());
+    return target;
 }
 
 // Whether a running session's device is the one the request upgrades.
-bool sameUpgrade(INetworkCamera& device, const DeviceRequest& request, const MappedBrand& target) {
-    return reports(device.GetIPAddr(), request.ip) &&
-           reports(device.GetVendor(), target.vendor) &&
-           reports(device.GetModel(), request.model) &&
-           reports(device.GetPwd(), request.password) && reports(device.GetUser(), request.user);
+bool sameUpgrade(const UpgradeSession& running, const DeviceRequest& request,
+                 const MappedBrand& mapped) {
+    const UpgradeTarget& target = running.target;
+    return target.complete && target.address == request.ip && target.vendor == mapped.vendor &&
+           target.model == request.model && target.password == request.password &&
+           target.user == request.user;
 }
 
 // A session judged by its last chunk only; one whose clock lies ahead stays.
@@ -88,15 +103,23 @@ bool validPayload(const std::uint8_t* payload, int payloadSize) {
 }
 
 // Marks the session's chunk in flight, under upgradeLock, before the device
-// is handed it: a plug-in may report from inside the call.
-void beginChunk(UpgradeSession& session) {
+// is handed it: a plug-in may report from inside the call. Returns the
+// chunk's own cell.
+const UploadCell* beginChunk(UpgradeSession& session, std::uint64_t generation,
+                             std::uint32_t guid) {
     session.chunkInFlight = true;
     session.done = false;
     session.status = 0;
+    session.chunkCell = newUploadCell(generation, guid);
+    if (session.firstCell == nullptr) session.firstCell = session.chunkCell;
+    return session.chunkCell;
 }
 
-void sendChunk(UpgradeSession& session, const std::uint8_t* payload, int payloadSize,
-               std::int32_t finalFlag, std::int32_t chunkNumber) {
+// Hands the device the callback with the chunk's cell, then the chunk.
+void sendChunk(UpgradeSession& session, const UploadCell* cell, const std::uint8_t* payload,
+               int payloadSize, std::int32_t finalFlag, std::int32_t chunkNumber) {
+    session.device->SetFwUploadClbk(reinterpret_cast<ArgWord>(&onFwUploadStatus),
+                                    reinterpret_cast<ArgWord>(cell));
     session.device->FirmwareUpgrade(reinterpret_cast<ArgWord>(payload), word(payloadSize),
                                     word(session.fileSize), word(finalFlag), word(chunkNumber));
 }
@@ -159,7 +182,7 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
                 swept.add(endUpgradeSession(number));
                 continue;
             }
-            if (sameUpgrade(*running.device, request, target))
+            if (sameUpgrade(running, request, target))
                 return errorReply(reply, 500, "too_many_upgrade_in_progress",
                                   DevResult::TooManyUpdates);
             checked.push_back(number);
@@ -186,10 +209,10 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
     INetworkCamera* device = NDeviceCreateJSON(description, error);
     if (device == nullptr)
         return errorReply(reply, 501, "unsupported_device", DevResult::InvalidData);
-    auto session = std::make_shared<UpgradeSession>(device, "", fileSize, nullptr);
+    auto session = std::make_shared<UpgradeSession>(device, UpgradeTarget{}, fileSize);
+    const UploadCell* cell = nullptr;
     try {
-        const char* address = device->GetIPAddr();
-        if (address != nullptr) session->address = address;
+        session->target = readTarget(*device);
     } catch (...) {
         ended.add(session);
         throw;
@@ -200,24 +223,20 @@ int PluginMan::upgradeStartCommand(const RequestParams& params, const std::uint8
         // A session of the same upgrade may have come meanwhile.
         for (const auto& [number, running] : upgradeSessions) {
             if (std::find(checked.begin(), checked.end(), number) != checked.end()) continue;
-            if (sameUpgrade(*running->device, request, target)) {
+            if (sameUpgrade(*running, request, target)) {
                 ended.add(session);
                 return errorReply(reply, 500, "too_many_upgrade_in_progress",
                                   DevResult::TooManyUpdates);
             }
         }
-        upgradeGuidCells.push_back(guid);
-        session->guid = &upgradeGuidCells.back();
         // In flight until the first chunk's report: a chunk command that
         // guessed the number meanwhile finds the session busy.
-        beginChunk(*session);
+        cell = beginChunk(*session, upgradeGeneration, guid);
         upgradeSessions.emplace(guid, session);
     }
 
     try {
-        session->device->SetFwUploadClbk(reinterpret_cast<ArgWord>(&onFwUploadStatus),
-                                         reinterpret_cast<ArgWord>(session->guid));
-        sendChunk(*session, payload, payloadSize, fileSize == chunkSize ? 1 : 0, 0);
+        sendChunk(*session, cell, payload, payloadSize, fileSize == chunkSize ? 1 : 0, 0);
     } catch (...) {
         // The device is released once the lock is let go, as `ended` goes.
         const std::lock_guard<std::mutex> table(upgradeLock);
@@ -263,6 +282,7 @@ int PluginMan::upgradeChunkCommand(const RequestParams& params, const std::uint8
 
     EndedUpgradeSessions ended;
     std::shared_ptr<UpgradeSession> session;
+    const UploadCell* cell = nullptr;
     {
         const std::lock_guard<std::mutex> table(upgradeLock);
         const auto found = upgradeSessions.find(guid);
@@ -282,11 +302,11 @@ int PluginMan::upgradeChunkCommand(const RequestParams& params, const std::uint8
             return errorReply(reply, 500, "too_many_upgrade_in_progress", DevResult::Success);
         // Marked before the table's lock goes, so that no sweep or end comes
         // between the look-up and the chunk.
-        beginChunk(*session);
+        cell = beginChunk(*session, upgradeGeneration, guid);
     }
 
     try {
-        sendChunk(*session, payload, payloadSize, finalChunk, chunkNumber);
+        sendChunk(*session, cell, payload, payloadSize, finalChunk, chunkNumber);
     } catch (...) {
         // The device is released once the lock is let go, as `ended` goes.
         const std::lock_guard<std::mutex> table(upgradeLock);

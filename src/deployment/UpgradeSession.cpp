@@ -55,23 +55,30 @@ int TELVAR_CALLBACK onFwUploadStatus(void* /*context*/, int status, void* userDa
         std::unique_lock<std::mutex> table;
         UpgradeSession* session = nullptr;
         if (manager != nullptr && userData != nullptr) {
+            // Cells stay while the process runs; one of an earlier manager
+            // names a session of that manager only.
+            const auto& cell = *static_cast<const UploadCell*>(userData);
             table = std::unique_lock<std::mutex>(manager->upgradeLock);
-            // The number cell outlives its session, though not its manager.
-            const std::uint64_t number = *static_cast<const std::uint64_t*>(userData);
-            const auto guid = static_cast<std::uint32_t>(number);
-            const auto found = manager->upgradeSessions.find(guid);
-            if (found != manager->upgradeSessions.end()) session = found->second.get();
+            if (cell.generation == manager->upgradeGeneration) {
+                const auto found =
+                    manager->upgradeSessions.find(static_cast<std::uint32_t>(cell.guid));
+                if (found != manager->upgradeSessions.end()) session = found->second.get();
+            }
         }
         if (session == nullptr) {
             std::fputs("user_data Test failed\n", stdout);
             std::fflush(stdout);
             return 1;
         }
-        std::printf("Firmware Upload of %s: Error = %d\n", session->address.c_str(), status);
+        std::printf("Firmware Upload of %s: Error = %d\n", session->target.address.c_str(), status);
         std::fflush(stdout);
+        const bool chunksOwnCell = userData == session->chunkCell;
+        if (chunksOwnCell && session->chunkCell != session->firstCell)
+            session->takesEachCell = true;
         // Only the first report on the chunk in flight counts: a repeated or
         // late one must not answer for the next chunk.
-        if (session->chunkInFlight && !session->done) {
+        if (session->chunkInFlight && !session->done &&
+            (chunksOwnCell || !session->takesEachCell)) {
             session->status = status;
             session->done = true;
             session->reported.notify_all();

@@ -10,27 +10,37 @@
 #include <utility>
 #include <vector>
 
+#include "deployment/UploadCells.h"
 #include "telvar/Export.h"
 #include "telvar/NetDevice.h"
 
 namespace Telvar {
 
+// What a device said of itself when its session was made. The running-session
+// test compares these copies and the upload callback logs the address, so that
+// no plug-in code runs under the library's locks: a plug-in may take a lock of
+// its own in its getters and report while holding it.
+struct UpgradeTarget {
+    std::string address;
+    std::string vendor;
+    std::string model;
+    std::string password;
+    std::string user;
+    bool complete = false;  // the device gave all five; else it matches no request
+};
+
 // Every field is read and written under PluginMan::upgradeLock once the
 // session is in the manager's table.
 struct UpgradeSession {
-    UpgradeSession(INetworkCamera* device, std::string address, std::int32_t fileSize,
-                   std::uint64_t* guid)
-        : device(device), address(std::move(address)), fileSize(fileSize), guid(guid) {}
+    UpgradeSession(INetworkCamera* device, UpgradeTarget target, std::int32_t fileSize)
+        : device(device), target(std::move(target)), fileSize(fileSize) {}
     UpgradeSession(const UpgradeSession&) = delete;
     UpgradeSession& operator=(const UpgradeSession&) = delete;
     // Deletes the device object; releasing it is EndedUpgradeSessions' job.
     ~UpgradeSession() { delete device; }
 
     INetworkCamera* device;
-    // The device's address text, read once when the session was made: the
-    // upload callback logs it without calling into the plug-in, which may
-    // report while holding a lock of its own.
-    std::string address;
+    UpgradeTarget target;
     std::int32_t nextChunk = 1;
     std::int32_t fileSize;
     // 100 ns units since 1601; 0 until a chunk succeeded or a chunk command
@@ -42,9 +52,16 @@ struct UpgradeSession {
     bool chunkInFlight = false;
     std::int32_t status = 0;
     bool done = false;  // the chunk in flight was reported
-    // The session number's cell in PluginMan::upgradeGuidCells: the upload
-    // callback's user data, valid after the session ended.
-    std::uint64_t* guid;
+    // The upload callback's user data: each chunk is given a cell of its own,
+    // naming the manager and the session. A report answers the chunk in
+    // flight when it carries that chunk's cell; one with an earlier chunk's
+    // cell is a late one once the device has shown that it takes each chunk's
+    // user data (a report on a chunk after the first carried that chunk's
+    // cell). Until then it counts too: a plug-in may keep the user data of
+    // its first "SetFwUploadClbk" and report every chunk with it.
+    const UploadCell* firstCell = nullptr;
+    const UploadCell* chunkCell = nullptr;  // the latest chunk's
+    bool takesEachCell = false;
     // A wrong chunk number came while a chunk was in flight: the command that
     // sent it ends the session once its report came. Later commands no longer
     // find the session.

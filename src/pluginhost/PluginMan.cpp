@@ -6,6 +6,7 @@
 
 #include "deployment/DeploymentContext.h"
 #include "deployment/DeploymentWrapper.h"
+#include "deployment/UploadCells.h"
 #include "deployment/UpgradeSession.h"
 #include "encryption/EncryptionEngine.h"
 #include "platform/platform.h"
@@ -62,7 +63,11 @@ PluginMan* liveManager(std::unique_lock<std::mutex>& alive) {
     return instance.load();
 }
 
-PluginMan::PluginMan() : deviceStore(this), protocolStore(this), discoveryStore(this) {
+PluginMan::PluginMan()
+    : upgradeGeneration(newUploadGeneration()),
+      deviceStore(this),
+      protocolStore(this),
+      discoveryStore(this) {
     deplContext = new DeploymentContext(this);
 }
 
@@ -93,8 +98,7 @@ const DiscMethStore& PluginMan::getDiscoveryStore() const { return discoveryStor
 // while a plug-in's static destructors run and those may call back in. What a
 // plug-in can call (the protocol callbacks, the media and upload callbacks)
 // never takes pluginsLock. The upload callback takes instanceLock, then
-// upgradeLock; under upgradeLock there is no loader call and no plug-in code
-// but the upgrade sweep's and the running-session test's device queries.
+// upgradeLock; under either there is no loader call and no plug-in code.
 bool PluginMan::loadPlugin(const char* path, int flags) {
     std::lock_guard<std::mutex> guard(pluginsLock);
     freeIdleRefused();

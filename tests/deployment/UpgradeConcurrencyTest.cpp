@@ -155,6 +155,56 @@ TEST_F(UpgradeConcurrencyTest, AReportWhileNoChunkIsOnItsWayChangesNothing) {
     EXPECT_EQ(vontral.quits(), 1);
 }
 
+// A plug-in reports chunk 2 a second time while chunk 3 is on its way, before
+// chunk 3's own report (a failure). A device that takes each chunk's user data
+// tells the repeat apart: the final chunk waits for its own report. One that
+// keeps the user data of its first chunk cannot be told apart and must not
+// be left waiting: the repeat answers chunk 3.
+TEST_F(UpgradeConcurrencyTest, ARepeatedReportWhileTheNextChunkIsOnItsWay) {
+    const struct {
+        const char* what;
+        bool keepsFirstCallback;
+        int status;
+        const char* body;
+        const char* lastLine;  // of chunk 3's own report
+    } cases[] = {
+        {"takes each chunk's user data", false, 500, "{\"error\":\"SendTimeout_expired\"}",
+         "Firmware Upload of 10.0.0.5: Error = 28\n"},
+        {"keeps its first user data", true, 200, "", "user_data Test failed\n"},
+    };
+    int reports = 0;  // that the plug-in made
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vontral.keepFirstCallback(c.keepsFirstCallback);
+        const int guid = startSession();
+        vontral.plan(0, ReportAtOnce, 2);
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(chunk(chunkParams(guid, 2)).status, 200);
+        ASSERT_TRUE(vontral.awaitHeld(1));  // the repeat waits
+
+        vontral.plan(28, ReportWhenReleased);
+        std::future<Reply> last =
+            std::async(std::launch::async, [&] { return chunk(chunkParams(guid, 3, "1")); });
+        ASSERT_TRUE(vontral.awaitHeld(2));
+        vontral.release();  // the repeat, held first
+        reports += 3;
+        ASSERT_TRUE(vontral.awaitReported(reports));
+        // Chunk 3's own report; where the repeat answered, after the session ended.
+        if (!c.keepsFirstCallback) vontral.release();
+        const Reply reply = replyWithin(last, "the final chunk");
+        if (c.keepsFirstCallback) vontral.release();
+        ++reports;
+        vontral.join();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Firmware Upload of 10.0.0.5: Error = 0\n"
+                  "Firmware Upload of 10.0.0.5: Error = 0\n" +
+                      std::string(c.lastLine));
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.body);
+        EXPECT_EQ(chunk(chunkParams(guid, 4)).body, errorBody("wrong_upgradeGuid"));
+    }
+}
+
 TEST_F(UpgradeConcurrencyTest, ADeviceThatReportsWhileReleasedDoesNotStopTheCommand) {
     vontral.reportOnQuit(0);
     const int finished = startSession("10.0.0.5");
@@ -200,6 +250,30 @@ TEST_F(UpgradeConcurrencyTest, TheUploadCallbackMakesNoDeviceCall) {
     EXPECT_EQ(vontral.callsFromReports(), 0);
 }
 
+// A plug-in that guards each device with a lock of its own, takes it in the
+// device's getters and reports holding it: while such a report waits for the
+// library, an "UpgradeStart" for another device must not wait for that lock
+// with the upgrade table's lock held.
+TEST_F(UpgradeConcurrencyTest, AStartGoesOnBesideAReportThatHoldsItsDevicesLock) {
+    const UpgradePlugin locking(load("upgrade_locking"));
+    const Reply first = start(with(startParams("10.11.0.1"), "brand", "Lockwell"));
+    ASSERT_EQ(first.body, guidBody(1));
+    locking.plan(0, ReportWhenReleased);
+    std::future<Reply> chunked = std::async(std::launch::async, [&] {
+        return chunk(chunkParams(1, 2));
+    });
+    ASSERT_TRUE(locking.awaitHeld(1));  // the report holds its device's lock
+
+    std::future<Reply> started =
+        std::async(std::launch::async, [&] { return start(startParams("10.11.0.2")); });
+    finishOrDie(started, "an upgrade start beside a report that holds its device's lock");
+    EXPECT_EQ(started.get().body, guidBody(2));
+    locking.release();
+    finishOrDie(chunked, "the chunk whose report held its device's lock");
+    EXPECT_EQ(chunked.get().status, 200);
+    locking.join();
+}
+
 // Destroying the manager with sessions open: their devices get "Quit" while
 // the plug-ins are loaded, and reports that come from "Quit" or from the
 // plug-in's static destructor as it is unloaded meet no manager.
@@ -218,6 +292,37 @@ TEST_F(UpgradeConcurrencyTest, DestructionEndsOpenSessionsBeforeThePluginsGo) {
               "user_data Test failed\n"  // and each reports again at the unload
               "user_data Test failed\n"
               "upgrade plug-in unloaded after 2 quits\n");
+}
+
+// A device plug-in that another reference keeps loaded outlives the manager
+// that made its session, and reports afterwards with that session's user
+// data: the report finds no session, not even the new manager's session of
+// the same number, and reads nothing the first manager left.
+TEST_F(UpgradeConcurrencyTest, AReportWithAnEarlierManagersUserDataFindsNoSession) {
+    const std::string path = folder.path(testsupport::pluginFile("upgrade_vontral"));
+    void* const held = Telvar::platform::loadModule(path);
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(startSession("10.0.0.5"), 1);
+    vontral.join();
+    freeManager();
+    manager = Telvar::PluginMan::get_instance();
+    ASSERT_TRUE(manager->loadPlugin(path.c_str(), Telvar::LoadAll));
+
+    vontral.plan(0, ReportWhenReleased);
+    std::future<Reply> second =
+        std::async(std::launch::async, [&] { return start(startParams("10.0.0.6")); });
+    ASSERT_TRUE(vontral.awaitHeld(1));
+    testing::internal::CaptureStdout();
+    vontral.reportNow(28);  // the first manager's device, quit with its manager
+    vontral.release();
+    const Reply reply = replyWithin(second, "the new manager's first chunk");
+    vontral.join();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "user_data Test failed\n"
+              "Firmware Upload of 10.0.0.6: Error = 0\n");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, guidBody(1));
+    Telvar::platform::freeModule(held);
 }
 
 // A plug-in reports from its static destructor, which runs under the system

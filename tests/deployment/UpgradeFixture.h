@@ -118,6 +118,12 @@ public:
     int callsFromReports() const { return hook<CountFn>("testUpgradeCallsFromReports")(); }
     void reportOnUnload(int status) const { hook<IntFn>("testUpgradeReportOnUnload")(status); }
     void reportNow(int status) const { hook<IntFn>("testUpgradeReportNow")(status); }
+    void keepFirstCallback(bool keep) const {
+        hook<IntFn>("testUpgradeKeepFirstCallback")(keep ? 1 : 0);
+    }
+    bool awaitReported(int count) const {
+        return hook<AwaitFn>("testUpgradeAwaitReported")(count) != 0;
+    }
 
     std::vector<DeviceRecord> devices() const {
         std::vector<DeviceRecord> found;

@@ -14,6 +14,9 @@ endfunction()
 upgrade_plugin(upgrade_vontral TEST_VENDOR="Vontral" TEST_MODEL_COUNT=2
   [[TEST_MODEL_NAMES="Camera","Encoder"]])
 upgrade_plugin(upgrade_other TEST_VENDOR="Acme" TEST_MODEL_NAMES="Cam-1")
+# A plug-in that guards each device with a lock of its own, takes it in the
+# device's getters and holds it while it reports.
+upgrade_plugin(upgrade_locking TEST_VENDOR="Lockwell" TEST_MODEL_NAMES="Cam-L" TEST_DEVICE_LOCK)
 # The deployment client's device vendor, reporting every chunk inline: a
 # command run against it never waits without end, and a long fuzz run starts
 # no thread per chunk.

@@ -40,6 +40,11 @@ struct Device {
     Telvar::FwUploadClbk callback = nullptr;
     void* userData = nullptr;
     bool quit = false;
+#ifdef TEST_DEVICE_LOCK
+    // The device's own lock: its getters take it, and its reports are made
+    // holding it, from the first wait for a release to the callback's return.
+    std::mutex lock;
+#endif
 };
 
 struct Plan {
@@ -159,6 +164,7 @@ public:
     void setCallback(Telvar::DevHandle handle, Telvar::ArgWord callback, Telvar::ArgWord userData) {
         Device& device = use(handle);
         std::lock_guard<std::mutex> guard(lock);
+        if (keepFirstCallback && device.callback != nullptr) return;
         device.callback = reinterpret_cast<Telvar::FwUploadClbk>(callback);
         device.userData = reinterpret_cast<void*>(userData);
     }
@@ -218,12 +224,21 @@ public:
         if (plan.mode == upgradetest::ThrowInstead || plan.mode == upgradetest::ThrowWhenReleased)
             throw std::runtime_error("the device refused the chunk");
         if (callback == nullptr) return;
-        auto report = [this, plan, callback, userData] {
+#ifdef TEST_DEVICE_LOCK
+        std::mutex* const deviceLock = &device.lock;
+#else
+        std::mutex* const deviceLock = nullptr;
+#endif
+        auto report = [this, plan, callback, userData, deviceLock] {
+            std::unique_lock<std::mutex> guarded;
+            if (deviceLock != nullptr) guarded = std::unique_lock<std::mutex>(*deviceLock);
             if (plan.mode == upgradetest::ReportWhenReleased) awaitRelease();
             deliver(callback, plan.status, userData);
+            countReport();
             for (int i = 1; i < plan.reports; ++i) {
                 awaitRelease();
                 deliver(callback, plan.status, userData);
+                countReport();
             }
         };
         if (plan.mode == upgradetest::ReportInline) {
@@ -274,6 +289,16 @@ public:
         unloadReport = status;
     }
 
+    void keepFirst(bool keep) {
+        std::lock_guard<std::mutex> guard(lock);
+        keepFirstCallback = keep;
+    }
+
+    bool awaitReported(int count) {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(10), [&] { return reported >= count; });
+    }
+
     bool awaitHeld(int count) {
         std::unique_lock<std::mutex> guard(lock);
         return changed.wait_for(guard, std::chrono::seconds(10), [&] { return held >= count; });
@@ -281,7 +306,7 @@ public:
 
     void release(int count) {
         std::lock_guard<std::mutex> guard(lock);
-        permits += count;
+        released += count;
         changed.notify_all();
     }
 
@@ -297,6 +322,8 @@ public:
         for (Reporter& reporter : running) reporter.thread.join();
         std::lock_guard<std::mutex> guard(lock);
         joining = false;
+        // The reports let go by the join used no release.
+        released = std::max(released, waits);
     }
 
     int device(int index, DeviceRecord* out) {
@@ -341,13 +368,21 @@ private:
         for (Reporter& reporter : finished) reporter.thread.join();
     }
 
+    // Held reports go in the order they began to wait; a release that comes
+    // first lets the next wait pass at once.
     void awaitRelease() {
         std::unique_lock<std::mutex> guard(lock);
+        const long turn = waits++;
         ++held;
         changed.notify_all();
-        changed.wait(guard, [&] { return permits > 0 || joining; });
-        if (permits > 0) --permits;
+        changed.wait(guard, [&] { return released > turn || joining; });
         --held;
+    }
+
+    void countReport() {
+        std::lock_guard<std::mutex> guard(lock);
+        ++reported;
+        changed.notify_all();
     }
 
     std::mutex lock;
@@ -361,7 +396,10 @@ private:
     std::list<Reporter> reporters;
     int quitReport = -1;
     int held = 0;
-    int permits = 0;
+    long waits = 0;
+    long released = 0;
+    int reported = 0;  // by the report threads and inline, each once the callback returned
+    bool keepFirstCallback = false;
     int quits = 0;
     int callsAfterQuit = 0;
     int callsFromReports = 0;
@@ -370,6 +408,26 @@ private:
 };
 
 Upgrades upgrades;
+
+// The device, with its own lock held in the variant that has one. A getter
+// that finds the lock held by a report waiting for its release lets that
+// report go on: a caller that waits here while holding a lock the report
+// needs then deadlocks at once, rather than only while the test holds it.
+struct GuardedDevice {
+    explicit GuardedDevice(Telvar::DevHandle handle) : device(upgrades.use(handle)) {
+#ifdef TEST_DEVICE_LOCK
+        guard = std::unique_lock<std::mutex>(device.lock, std::try_to_lock);
+        if (!guard.owns_lock()) {
+            upgrades.release(1);
+            guard.lock();
+        }
+#endif
+    }
+    Device& device;
+#ifdef TEST_DEVICE_LOCK
+    std::unique_lock<std::mutex> guard;
+#endif
+};
 
 }  // namespace
 
@@ -388,11 +446,13 @@ TEST_PLUGIN_EXPORT Telvar::DevHandle createDevice_1(std::uint32_t id, const char
 TEST_PLUGIN_EXPORT void Quit(Telvar::DevHandle h) { upgrades.quit(h); }
 
 TEST_PLUGIN_EXPORT const char* GetIPAddr(Telvar::DevHandle h) {
-    return upgrades.use(h).record.address;
+    return GuardedDevice(h).device.record.address;
 }
-TEST_PLUGIN_EXPORT const char* GetUser(Telvar::DevHandle h) { return upgrades.use(h).record.user; }
+TEST_PLUGIN_EXPORT const char* GetUser(Telvar::DevHandle h) {
+    return GuardedDevice(h).device.record.user;
+}
 TEST_PLUGIN_EXPORT const char* GetPwd(Telvar::DevHandle h) {
-    return upgrades.use(h).record.password;
+    return GuardedDevice(h).device.record.password;
 }
 
 TEST_PLUGIN_EXPORT void SetFwUploadClbk(Telvar::ArgWord callback, Telvar::ArgWord userData,
@@ -427,3 +487,7 @@ TEST_PLUGIN_EXPORT int testUpgradeCallsAfterQuit() { return upgrades.misuseCount
 TEST_PLUGIN_EXPORT int testUpgradeCallsFromReports() { return upgrades.reentryCount(); }
 TEST_PLUGIN_EXPORT void testUpgradeReportOnUnload(int status) { upgrades.reportOnUnload(status); }
 TEST_PLUGIN_EXPORT void testUpgradeReportNow(int status) { upgrades.reportNow(status); }
+TEST_PLUGIN_EXPORT void testUpgradeKeepFirstCallback(int keep) { upgrades.keepFirst(keep != 0); }
+TEST_PLUGIN_EXPORT int testUpgradeAwaitReported(int count) {
+    return upgrades.awaitReported(count) ? 1 : 0;
+}

@@ -41,7 +41,11 @@ struct ChunkRecord {
 //                                             reports 2 a second one waits for a release
 //   void testUpgradeReportOnQuit(int status)  "Quit" reports on its caller's thread (-1: not)
 //   int  testUpgradeAwaitHeld(int count)      1 once `count` reports wait for release
-//   void testUpgradeRelease(int count)        lets `count` held reports go
+//   void testUpgradeRelease(int count)        lets `count` held reports go, the earliest held first
+//   int  testUpgradeAwaitReported(int count)  1 once `count` planned or unplanned chunk reports
+//                                             returned from the callback
+//   void testUpgradeKeepFirstCallback(int keep) with 1, a device keeps the callback and user
+//                                             data of its first "SetFwUploadClbk"
 //   void testUpgradeJoin()                    releases every held report, joins the threads
 //   int  testUpgradeDevice(int i, DeviceRecord*), testUpgradeChunk(int i, ChunkRecord*)
 //                                             1 when record i exists
