@@ -58,7 +58,9 @@ public:
 
     // Binds the table (with no lock held) when there is none.
     ProtInterfWrap* acquire();
-    // A give-back at a use count of 0 is ignored.
+    // Gives back a use of this entry alone; a give-back at a use count of 0 is
+    // ignored. The callbacks give back through the store instead, which
+    // weighs the other entries of the name.
     void release();
 
     const std::string& getName() const { return name; }
@@ -70,17 +72,22 @@ private:
     // One use counted, and the table when one is bound.
     TELVAR_LOCAL ProtInterfWrap* takeUse();
     // Binds a fresh table for a use already taken and publishes it, unless
-    // another first use published one meanwhile. Gives the use back if
-    // binding throws.
+    // another first use published one meanwhile. If binding throws, the use
+    // is still taken.
     TELVAR_LOCAL ProtInterfWrap* bindTaken();
     // Gives one use back, if there is one, and keeps the table.
     TELVAR_LOCAL bool dropUseKeepingTable();
+    // Drops the table unless the entry or, as `earlierInUse` tells, an earlier
+    // entry of its name has a use; answers whether the entry has one.
+    TELVAR_LOCAL bool settleTable(bool earlierInUse);
 
     std::string name;
     void* module;
     std::shared_ptr<ProtInterfWrap> interfWrap;
     std::int32_t useCount = 0;
     mutable std::mutex lock;
+    // Out of lookup, kept in its place until idle. Guarded by the store's mutex.
+    bool withdrawn = false;
 };
 
 class TELVAR_API ProtocolStore {
@@ -91,8 +98,11 @@ public:
     ~ProtocolStore();
 
     void addProtocol(void* module);
+    // False, with nothing removed, while one of the module's entries is not
+    // idle (see idleLocked).
     bool removePlugin(void* module);
-    // The entry registered last with exactly that name, or null. Takes no use.
+    // The filed entry registered last with exactly that name, or null. Takes
+    // no use.
     ProtocolRef* findProtocol(const char* name);
     std::vector<std::string> enumProtocols() const;
 
@@ -105,22 +115,26 @@ private:
     // The use is taken under the store's mutex, so that no removal can come
     // between look-up and use; the binding runs after it is let go.
     TELVAR_LOCAL ProtInterfWrap* acquireProtocol(const char* name);
-    // A withdrawn entry of that name still in use gets the give-back first:
-    // it takes no new uses, so each one it has is still to be given back.
+    // A give-back names no entry: it goes to the entry of that name, filed or
+    // withdrawn, registered last among those with a use.
     TELVAR_LOCAL void releaseProtocol(const char* name);
-    // Takes the module's entries out of lookup whatever their uses.
+    // Takes the module's entries out of lookup; the idle ones go at once.
     TELVAR_LOCAL void withdrawPlugin(void* module);
-    // Drops the withdrawn entries whose name has no use left, and answers
-    // whether one of the module's stays.
+    // Drops the withdrawn entries that are idle, and answers whether one of
+    // the module's stays.
     TELVAR_LOCAL bool withdrawnInUse(void* module);
-    // The uses of every entry of that name, filed or withdrawn.
-    TELVAR_LOCAL int nameUsesLocked(const std::string& name) const;
+    // Idle: no use on the entry nor on any entry of its name registered
+    // before it. A give-back may have been counted against an earlier entry
+    // by a holder of this one's table, so until then its table and library
+    // stay.
+    TELVAR_LOCAL bool idleLocked(const ProtocolRef& entry) const;
+    // Drops the tables of the name's idle entries.
+    TELVAR_LOCAL void settleTablesLocked(const std::string& name);
 
     PluginMan* owner;
+    // Every entry in registration order, the withdrawn ones in their place.
     std::list<ProtocolRef> protocols;
     mutable std::mutex lock;
-    // Entries out of lookup whose uses have not all been given back.
-    std::list<ProtocolRef> withdrawn;
 };
 
 }  // namespace Telvar

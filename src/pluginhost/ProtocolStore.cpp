@@ -1,11 +1,10 @@
 // The protocol registry and the protocol callbacks of device plug-ins.
 #include "telvar/ProtocolStore.h"
 
-#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/platform.h"
-#include "pluginhost/RegistryList.h"
 #include "telvar/PluginMan.h"
 
 namespace Telvar {
@@ -31,7 +30,12 @@ ProtocolRef::ProtocolRef(std::string protocolName, void* moduleHandle)
 
 ProtInterfWrap* ProtocolRef::acquire() {
     if (ProtInterfWrap* table = takeUse()) return table;
-    return bindTaken();
+    try {
+        return bindTaken();
+    } catch (...) {
+        release();
+        throw;
+    }
 }
 
 ProtInterfWrap* ProtocolRef::takeUse() {
@@ -45,14 +49,8 @@ ProtInterfWrap* ProtocolRef::takeUse() {
 // held while a plug-in's static destructors run, and those may give a
 // protocol back.
 ProtInterfWrap* ProtocolRef::bindTaken() {
-    std::shared_ptr<ProtInterfWrap> fresh;
-    try {
-        fresh = std::make_shared<ProtInterfWrap>();
-        fresh->bindEntries(*this);
-    } catch (...) {
-        release();
-        throw;
-    }
+    auto fresh = std::make_shared<ProtInterfWrap>();
+    fresh->bindEntries(*this);
     std::lock_guard<std::mutex> guard(lock);
     if (!interfWrap) interfWrap = std::move(fresh);
     return interfWrap.get();
@@ -73,12 +71,26 @@ bool ProtocolRef::dropUseKeepingTable() {
     return true;
 }
 
+bool ProtocolRef::settleTable(bool earlierInUse) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (useCount == 0 && !earlierInUse) interfWrap.reset();
+    return useCount != 0;
+}
+
 int ProtocolRef::getUseCount() const {
     std::lock_guard<std::mutex> guard(lock);
     return useCount;
 }
 
 // --- ProtocolStore ----------------------------------------------------------
+
+// Why the rule of idleLocked is enough: every getProtocol counts a use on the
+// entry whose table it hands out, and every give-back takes one from the last
+// entry of the name that has a use. So, over the entries of one name in
+// registration order, the uses counted on the first k entries are never fewer
+// than the holders of those entries' tables, for every k; an entry with a
+// holder always has a use on itself or on an earlier entry. Entries therefore
+// keep their place in the list while withdrawn.
 
 ProtocolStore::ProtocolStore(PluginMan* manager) : owner(manager) {}
 
@@ -95,40 +107,69 @@ void ProtocolStore::addProtocol(void* module) {
     protocols.emplace_back(std::move(name), module);
 }
 
+bool ProtocolStore::idleLocked(const ProtocolRef& entry) const {
+    for (const ProtocolRef& other : protocols) {
+        if (other.getName() == entry.getName() && other.getUseCount() != 0) return false;
+        if (&other == &entry) return true;
+    }
+    return true;
+}
+
+void ProtocolStore::settleTablesLocked(const std::string& name) {
+    bool earlierInUse = false;
+    for (ProtocolRef& entry : protocols)
+        if (entry.getName() == name && entry.settleTable(earlierInUse)) earlierInUse = true;
+}
+
+// One library may be filed under two path texts, so the module may have
+// several filed entries; they go together.
 bool ProtocolStore::removePlugin(void* module) {
     std::lock_guard<std::mutex> guard(lock);
-    return removeModuleEntries(protocols, module);
+    const auto filedOf = [module](const ProtocolRef& entry) {
+        return !entry.withdrawn && entry.getModule() == module;
+    };
+    for (const ProtocolRef& entry : protocols)
+        if (filedOf(entry) && !idleLocked(entry)) return false;
+    protocols.remove_if(filedOf);
+    return true;
 }
 
 void ProtocolStore::withdrawPlugin(void* module) {
     std::lock_guard<std::mutex> guard(lock);
-    withdrawModuleEntries(protocols, withdrawn, module);
+    for (auto it = protocols.begin(); it != protocols.end();) {
+        const auto next = std::next(it);
+        if (!it->withdrawn && it->getModule() == module) {
+            if (idleLocked(*it))
+                protocols.erase(it);
+            else
+                it->withdrawn = true;
+        }
+        it = next;
+    }
 }
 
-// A withdrawn entry stays, table and library, while any entry of its name is
-// in use: a give-back names no entry, so one meant for a later entry of the
-// name may have been counted against it while its own holder still calls it.
 bool ProtocolStore::withdrawnInUse(void* module) {
     std::lock_guard<std::mutex> guard(lock);
-    std::vector<std::string> idleNames;
-    for (const ProtocolRef& entry : withdrawn)
-        if (nameUsesLocked(entry.getName()) == 0) idleNames.push_back(entry.getName());
-    withdrawn.remove_if([&idleNames](const ProtocolRef& entry) {
-        return std::find(idleNames.begin(), idleNames.end(), entry.getName()) != idleNames.end();
-    });
-    return std::any_of(withdrawn.begin(), withdrawn.end(),
-                       [module](const ProtocolRef& entry) { return entry.getModule() == module; });
+    bool moduleStays = false;
+    for (auto it = protocols.begin(); it != protocols.end();) {
+        const auto next = std::next(it);
+        if (it->withdrawn) {
+            if (idleLocked(*it))
+                protocols.erase(it);
+            else if (it->getModule() == module)
+                moduleStays = true;
+        }
+        it = next;
+    }
+    return moduleStays;
 }
 
-int ProtocolStore::nameUsesLocked(const std::string& name) const {
-    int uses = 0;
-    for (const std::list<ProtocolRef>* entries : {&protocols, &withdrawn})
-        for (const ProtocolRef& entry : *entries)
-            if (entry.getName() == name) uses += entry.getUseCount();
-    return uses;
+ProtocolRef* ProtocolStore::findLocked(const char* name) {
+    ProtocolRef* found = nullptr;
+    for (ProtocolRef& entry : protocols)
+        if (!entry.withdrawn && entry.getName() == name) found = &entry;
+    return found;
 }
-
-ProtocolRef* ProtocolStore::findLocked(const char* name) { return lastNamed(protocols, name); }
 
 ProtocolRef* ProtocolStore::findProtocol(const char* name) {
     std::lock_guard<std::mutex> guard(lock);
@@ -138,7 +179,8 @@ ProtocolRef* ProtocolStore::findProtocol(const char* name) {
 std::vector<std::string> ProtocolStore::enumProtocols() const {
     std::lock_guard<std::mutex> guard(lock);
     std::vector<std::string> names;
-    for (const ProtocolRef& entry : protocols) names.push_back(entry.getName());
+    for (const ProtocolRef& entry : protocols)
+        if (!entry.withdrawn) names.push_back(entry.getName());
     return names;
 }
 
@@ -151,16 +193,23 @@ ProtInterfWrap* ProtocolStore::acquireProtocol(const char* name) {
         if (entry == nullptr) return nullptr;
         if (ProtInterfWrap* table = entry->takeUse()) return table;
     }
-    return entry->bindTaken();
+    try {
+        return entry->bindTaken();
+    } catch (...) {
+        // The caller gets no table: its use goes back as any other does.
+        releaseProtocol(name);
+        throw;
+    }
 }
 
 void ProtocolStore::releaseProtocol(const char* name) {
     std::lock_guard<std::mutex> guard(lock);
-    for (auto it = withdrawn.rbegin(); it != withdrawn.rend(); ++it) {
-        // The withdrawn table is kept: its holder may not be the one giving back.
-        if (it->getName() == name && it->dropUseKeepingTable()) return;
+    for (auto it = protocols.rbegin(); it != protocols.rend(); ++it) {
+        if (it->getName() == name && it->dropUseKeepingTable()) {
+            settleTablesLocked(it->getName());
+            return;
+        }
     }
-    if (ProtocolRef* entry = findLocked(name)) entry->release();
 }
 
 // --- the callbacks handed to device plug-ins --------------------------------

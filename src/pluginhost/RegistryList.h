@@ -1,5 +1,5 @@
-// Walks shared by the registries whose entries are named per plug-in
-// (discovery methods, protocols). The caller holds the registry's mutex.
+// Walks of a registry whose entries are named per plug-in (the discovery
+// methods). The caller holds the registry's mutex.
 #pragma once
 
 #include <algorithm>

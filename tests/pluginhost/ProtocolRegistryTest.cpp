@@ -94,6 +94,60 @@ TEST_F(ProtocolRegistryTest, SameNameActsOnTheLastLoadedUntilItGoes) {
     EXPECT_EQ(get("TestProtocol"), nullptr);
 }
 
+// Two filed entries of one name: two plug-ins that report it, or one library
+// under two path texts. A holder takes the name with only the first filed, a
+// second holder after the second was filed; they give back in either order.
+// A give-back names no entry, so it must neither free the table the other
+// holder still calls through nor leave a use behind that keeps a library.
+struct SameNameCase {
+    const char* label;
+    const char* secondPlugin;  // null: the first library under another path text
+    bool laterHolderFirst;
+};
+
+class SameNameHoldersTest : public ProtocolRegistryTest,
+                            public ::testing::WithParamInterface<SameNameCase> {};
+
+TEST_P(SameNameHoldersTest, EachTableLastsUntilItsHolderGivesBack) {
+    const SameNameCase& c = GetParam();
+    const std::string first = load("prot_basic");
+    ProtInterfWrap* earlier = get("TestProtocol");
+    ASSERT_NE(earlier, nullptr);
+    std::string second;
+    if (c.secondPlugin != nullptr) {
+        second = load(c.secondPlugin);
+    } else {
+        second = folder.folder() + "//" + pluginFile("prot_basic");
+        ASSERT_TRUE(manager->loadPlugin(second.c_str(), Telvar::LoadAll));
+    }
+    ProtInterfWrap* later = get("TestProtocol");
+    ASSERT_NE(later, nullptr);
+    EXPECT_NE(later, earlier);  // the entry filed last answers, with a table of its own
+
+    release("TestProtocol");
+    ProtInterfWrap* held = c.laterHolderFirst ? earlier : later;
+    const std::string& heldPath = c.laterHolderFirst ? first : second;
+    held->PConnect();  // a freed table or an unmapped library fails here
+    EXPECT_EQ(manager->unLoadPlugin(heldPath.c_str()), 0);
+    EXPECT_TRUE(testsupport::moduleIsLoaded(heldPath));
+    held->PConnect();
+
+    release("TestProtocol");
+    EXPECT_EQ(manager->unLoadPlugin(second.c_str()), 1);
+    EXPECT_EQ(manager->unLoadPlugin(first.c_str()), 1);
+    EXPECT_FALSE(testsupport::moduleIsLoaded(first));
+    EXPECT_FALSE(testsupport::moduleIsLoaded(second));
+    EXPECT_EQ(get("TestProtocol"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filings, SameNameHoldersTest,
+    ::testing::Values(SameNameCase{"TwoPluginsLaterHolderFirst", "prot_same_name", true},
+                      SameNameCase{"TwoPluginsEarlierHolderFirst", "prot_same_name", false},
+                      SameNameCase{"TwoPathTextsLaterHolderFirst", nullptr, true},
+                      SameNameCase{"TwoPathTextsEarlierHolderFirst", nullptr, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(ProtocolRegistryTest, UnloadWaitsForTheLastUse) {
     const std::string path = load("prot_basic");
     ASSERT_NE(get("TestProtocol"), nullptr);
