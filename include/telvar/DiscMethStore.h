@@ -86,8 +86,7 @@ public:
     explicit DiscMethStore(PluginMan* manager);
     DiscMethStore(const DiscMethStore&) = delete;
     DiscMethStore& operator=(const DiscMethStore&) = delete;
-    // Gives back one use of every entry, "DRelease" included where that
-    // brings the count to 0.
+    // Makes no plug-in call.
     ~DiscMethStore();
 
     // Files the plug-in's one method under the name "GetDiscName" reports;
@@ -122,6 +121,12 @@ public:
 
 private:
     friend class Plugin;
+    friend class PluginMan;
+
+    // Gives back one use of every entry, "DRelease" included where that
+    // brings the count to 0; no lock is held while a plug-in runs. The
+    // manager's last step before it frees the libraries.
+    TELVAR_LOCAL void releaseOneUseEach();
 
     TELVAR_LOCAL DiscRef* findLocked(const char* name);
     // The use is taken under the store's mutex, so that no removal can come

@@ -141,13 +141,13 @@ private:
     PluginMan();
     ~PluginMan();
 
-    // The plug-in table, keyed by the exact path text; emptied in descending
-    // order of path when the manager goes.
+    // The plug-in table, keyed by the exact path text.
     struct PluginTable : std::map<std::string, Plugin> {
         PluginTable() = default;
         PluginTable(const PluginTable&) = delete;
         PluginTable& operator=(const PluginTable&) = delete;
-        TELVAR_LOCAL ~PluginTable();
+        // Drops every plug-in in descending order of path.
+        TELVAR_LOCAL void freeAll();
     };
 
     EncryptionEngine* encEngine = nullptr;

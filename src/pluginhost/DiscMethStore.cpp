@@ -2,6 +2,7 @@
 #include "telvar/DiscMethStore.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #include "platform/platform.h"
@@ -77,12 +78,20 @@ int DiscRef::getUseCount() const {
 
 DiscMethStore::DiscMethStore(PluginMan* manager) : owner(manager) {}
 
-DiscMethStore::~DiscMethStore() {
-    // Gives back one use of every entry: a method used exactly once has its
-    // "DRelease" called here, while its library is still loaded.
-    std::lock_guard<std::mutex> guard(lock);
-    for (DiscRef& entry : discoverers) entry.release();
-    for (DiscRef& entry : withdrawn) entry.release();
+DiscMethStore::~DiscMethStore() = default;
+
+// The list is walked under the store's lock, which is let go around each
+// release: a "DRelease" may call back in. Nothing removes an entry meanwhile,
+// as no loading or unloading runs while the manager goes.
+void DiscMethStore::releaseOneUseEach() {
+    std::unique_lock<std::mutex> guard(lock);
+    for (std::list<DiscRef>* entries : {&discoverers, &withdrawn}) {
+        for (DiscRef& entry : *entries) {
+            guard.unlock();
+            entry.release();
+            guard.lock();
+        }
+    }
 }
 
 void DiscMethStore::addDiscoverer(void* module) {

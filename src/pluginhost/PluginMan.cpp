@@ -73,17 +73,28 @@ PluginMan::PluginMan()
 
 // The engine goes first, so that no record reaches a device object while the
 // rest goes; then the open upgrade sessions, whose devices are released while
-// their plug-ins are still loaded. Members then go in reverse order of
-// declaration: the registries before the plug-in table, so every entry is
-// gone before any library is freed.
+// their plug-ins are still loaded, and the discovery methods' last uses. The
+// libraries are freed here, while the registries still exist: a plug-in may
+// call back into them from the static destructors that run as its library
+// goes.
 PluginMan::~PluginMan() {
     delete encEngine;
     endOpenUpgradeSessions(*this);
     delete deplContext;
     deplContext = nullptr;
+    discoveryStore.releaseOneUseEach();
+    // Protocols leave lookup before any library goes: a device plug-in that
+    // asks for one as it is unloaded gets none, since the protocol's library
+    // may be gone already, while its give-back still reaches the entry.
+    for (auto& entry : plugins)
+        if (entry.second.getType() == static_cast<std::uint8_t>(PluginType::Protocol))
+            entry.second.withdrawFromStores(*this);
+    plugins.freeAll();
+    refusedPlugins.clear();
+    thrownPlugins.clear();
 }
 
-PluginMan::PluginTable::~PluginTable() {
+void PluginMan::PluginTable::freeAll() {
     while (!empty()) erase(std::prev(end()));
 }
 

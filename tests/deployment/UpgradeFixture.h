@@ -168,8 +168,12 @@ protected:
     }
 
     // Destroys the manager now, which unloads the plug-ins: their hooks are
-    // gone afterwards.
+    // gone afterwards. Their report threads have ended first: a plug-in
+    // cannot wait for a thread as it is unloaded, since on Windows its static
+    // destructors run under the loader's lock, which an ending thread needs.
     void freeManager() {
+        vontral.join();
+        other.join();
         unloaded = true;
         Telvar::PluginMan::free_instance();
         manager = nullptr;

@@ -38,6 +38,10 @@ std::atomic<int> entryResult{0};
 std::atomic<std::uint32_t> devicesPerReport{0};
 std::atomic<bool> reportFromOwnThread{false};
 
+// Run by "DRelease", for tests of what a plug-in may call back from it.
+std::atomic<void (*)(void*)> releaseHook{nullptr};
+std::atomic<void*> releaseHookContext{nullptr};
+
 // Threads that report on their own; joined at the latest when the plug-in goes.
 struct Reporters {
     std::mutex lock;
@@ -113,6 +117,12 @@ TEST_PLUGIN_EXPORT void testSetReports(std::uint32_t devices, int fromOwnThread)
     reportFromOwnThread = fromOwnThread != 0;
 }
 
+// "DRelease" calls `hook` with `context` after recording itself.
+TEST_PLUGIN_EXPORT void testSetReleaseHook(void (*hook)(void*), void* context) {
+    releaseHookContext = context;
+    releaseHook = hook;
+}
+
 // Waits until every report from the plug-in's own threads is made.
 TEST_PLUGIN_EXPORT void testJoinReporters() { reporters.joinAll(); }
 
@@ -149,7 +159,10 @@ TEST_PLUGIN_EXPORT void DFind(const char* firstText, const char* secondText,
     }
 }
 
-TEST_PLUGIN_EXPORT void DRelease() { callLog.add(testplugin::record("DRelease")); }
+TEST_PLUGIN_EXPORT void DRelease() {
+    callLog.add(testplugin::record("DRelease"));
+    if (void (*hook)(void*) = releaseHook.load()) hook(releaseHookContext.load());
+}
 
 TEST_PLUGIN_EXPORT int DUpdateNetCfg(const char* user, const char* password,
                                      std::uint32_t currentAddress, const char* mac,

@@ -122,10 +122,16 @@ constexpr upgradetest::ReportMode unplannedMode = upgradetest::ReportAtOnce;
 class Upgrades {
 public:
     // A plug-in may report from a static destructor as it is unloaded. The
-    // report comes on the unloading thread itself: a thread could not be
-    // joined there on Windows, which holds the loader lock meanwhile.
+    // report comes on the unloading thread itself, and no thread is waited
+    // for: on Windows the loader's lock is held meanwhile, and a thread needs
+    // it to end. The tests join the report threads before the plug-in goes;
+    // one still running is let go and named in the output.
     ~Upgrades() {
-        join();
+        if (!reporters.empty()) {
+            std::printf("upgrade plug-in unloaded with %zu report threads\n", reporters.size());
+            std::fflush(stdout);
+            for (Reporter& reporter : reporters) reporter.thread.detach();
+        }
         if (unloadReport < 0) return;
         for (const std::list<Device>* kept : {&openDevices, &quitDevices}) {
             for (const Device& device : *kept) {
