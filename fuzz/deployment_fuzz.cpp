@@ -24,8 +24,9 @@ std::uint64_t fuzzFileTime() { return upgradeClock.load(); }
 
 // What a run of hours would otherwise keep growing: the test plug-ins' call
 // logs, cleared every few thousand inputs, and the manager's per-interface
-// scan caches and per-session number cells, dropped with a new manager now
-// and then.
+// scan caches, dropped with a new manager now and then. The 16-byte cell
+// that each chunk leaves stays whatever the target does (about one input in
+// 60 sends a chunk).
 constexpr std::uint64_t inputsPerLogClear = 1u << 12;
 constexpr std::uint64_t inputsPerManager = 1u << 15;
 std::uint64_t inputCount = 0;
