@@ -99,20 +99,14 @@ public:
         counter.count = 0;
         counter.target = records;
     }
-    // Waits for the expected records. A wake-up sent just as the worker
-    // starts to wait can be missed: it is repeated by an append too large to
-    // be taken, which wakes the worker all the same.
+    // Waits for the expected records, whose last append woke the worker.
     Clock::time_point awaitRecords() {
         std::unique_lock<std::mutex> guard(counter.lock);
-        while (!counter.arrived.wait_for(guard, std::chrono::milliseconds(50),
-                                         [] { return counter.count >= counter.target; })) {
-            guard.unlock();
-            pushAudio(tooLarge);
-            guard.lock();
-        }
+        counter.arrived.wait(guard, [] { return counter.count >= counter.target; });
         return counter.lastArrival;
     }
-    // Wakes the worker now and waits for the expected records.
+    // Wakes the worker now, by an append too large to be taken, and waits
+    // for the expected records.
     void drain() {
         pushAudio(tooLarge);
         awaitRecords();
@@ -423,16 +417,13 @@ void BM_ConcurrentAppend(benchmark::State& state) {
                                    *std::min_element(starts.begin(), starts.end()))
                                    .count());
         ++rounds;
-        // An append too large to be taken wakes the worker; repeated, as a
-        // wake-up sent while the worker is not yet waiting is missed.
+        // An append too large to be taken wakes the worker.
         const std::uint64_t expected = rounds * share * producerCount -
                                        streamCounters.refused.load(std::memory_order_relaxed);
-        while (streamCounters.delivered.load(std::memory_order_relaxed) < expected) {
-            Telvar::EncPushAudio(&device, tooLarge.data(),
-                                 static_cast<std::uint32_t>(tooLarge.size()), 1, 2, 3, &info, -1,
-                                 4);
+        Telvar::EncPushAudio(&device, tooLarge.data(), static_cast<std::uint32_t>(tooLarge.size()),
+                             1, 2, 3, &info, -1, 4);
+        while (streamCounters.delivered.load(std::memory_order_relaxed) < expected)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
     }
     stop = true;
     for (std::thread& producer : producers) producer.join();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "encryption/MediaEntries.h"
 #include "encryption/RecordDelivery.h"
@@ -65,9 +66,9 @@ void EncryptionEngine::run() {
     while (running) {
         // A wake-up asked for while the worker was in a pass is kept, so that
         // a buffer past its high-water mark waits for no time-out.
-        wakeUp.wait_for(wait, period, [this] {
-            return !running || wakeRequested.load(std::memory_order_relaxed);
-        });
+        workerWaiting.store(true);
+        wakeUp.wait_for(wait, period, [this] { return !running || wakeRequested.load(); });
+        workerWaiting.store(false);
         {
             std::lock_guard<BriefLock> buffers(bufferLock);
             wakeRequested.store(false, std::memory_order_relaxed);
@@ -78,6 +79,25 @@ void EncryptionEngine::run() {
         // Records swapped out during shut-down are dropped undelivered.
         if (!running || !runPass()) return;
     }
+}
+
+void EncryptionEngine::requestWakeUp() {
+    // The request stands until the worker swaps the buffers.
+    if (wakeRequested.load(std::memory_order_relaxed)) return;
+    wakeRequested.store(true);
+    // A worker not yet waiting tests the request before it waits (both
+    // flags are sequentially consistent, so one side sees the other's).
+    if (!workerWaiting.load()) return;
+    // One that tested it before the request holds waitLock until it waits:
+    // notifying once waitLock was free lands inside the wait. Never a
+    // blocking lock: waitLock is the worker's for whole passes, and a host
+    // callback on the worker may append too.
+    while (!waitLock.try_lock()) {
+        if (!workerWaiting.load()) return;  // it woke meanwhile and will swap
+        std::this_thread::yield();
+    }
+    waitLock.unlock();
+    wakeUp.notify_one();
 }
 
 bool EncryptionEngine::runPass() {

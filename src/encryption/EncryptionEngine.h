@@ -63,6 +63,8 @@ public:
 
 private:
     void run();
+    // Asks the worker for a pass; called under bufferLock.
+    void requestWakeUp();
     // One pass over the swapped buffer; false when the worker has to end.
     bool runPass();
     // Adopts a pending key, or restarts the counter before it runs out.
@@ -95,9 +97,13 @@ private:
     bool running = true;  // under waitLock
     std::mutex waitLock;
     std::condition_variable wakeUp;
-    // Set with each notification of wakeUp (under bufferLock), cleared when
-    // the worker looks at the filling buffer.
+    // Set by the first append past a high-water mark (under bufferLock),
+    // cleared when the worker looks at the filling buffer.
     std::atomic<bool> wakeRequested{false};
+    // True from just before the worker tests wakeRequested until its wait
+    // ends. Meanwhile the worker takes no other lock and holds waitLock only
+    // on its way into the wait and out of it, so an append may spin on it.
+    std::atomic<bool> workerWaiting{false};
     std::mutex keyLock;
     std::atomic<bool> includeKeyPackage{true};
 };

@@ -59,10 +59,7 @@ std::int32_t EncryptionEngine::addRecord(std::uint32_t length, bool withKeyPacka
     const std::uint64_t alignedLength = (std::uint64_t{length} + 15) & ~std::uint64_t{15};
     const std::uint64_t header = withKeyPackage ? keyHeader : EncFormat::plainHeaderLength;
     const std::uint64_t need = buffer.bytesUsed + header + alignedLength;
-    if (buffer.pastHighWater(need)) {
-        wakeRequested.store(true, std::memory_order_relaxed);
-        wakeUp.notify_one();
-    }
+    if (buffer.pastHighWater(need)) requestWakeUp();
     if (need > buffer.payload.size() ||
         static_cast<std::size_t>(buffer.lastSlot + 1) == buffer.slots.size())
         return -1;

@@ -227,7 +227,6 @@ void EngineTest::startEngine(int sizeKB, const std::vector<int>& recipientKeys,
                              int waitPeriodMs) {
     ASSERT_EQ(manager->EncEngineInit(sizeKB, waitPeriodMs), 0);
     flushLength = static_cast<std::size_t>(sizeKB) * 1024 * 85 / 100 - 600;
-    tooLarge.assign(static_cast<std::size_t>(sizeKB) * 1024 + 1, 0);
     setRecipients(recipientKeys);
     newKey();
 }
@@ -258,13 +257,7 @@ void EngineTest::newKey() { ASSERT_EQ(manager->EncGenerateNewAESKey(pairs), 0); 
 
 void EngineTest::flush() { ASSERT_EQ(pushMetaData(frameOf(flushLength, 99)), 0); }
 
-bool EngineTest::awaitDeliveries(std::size_t count) {
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        if (deliveries().waitFor(count, std::chrono::milliseconds(20))) return true;
-        EXPECT_EQ(pushMetaData(tooLarge), -1);
-    }
-    return false;
-}
+bool EngineTest::awaitDeliveries(std::size_t count) { return deliveries().waitFor(count); }
 
 std::int32_t EngineTest::pushVideo(const std::vector<std::uint8_t>& frame,
                                    Telvar::VideoFrameInfo info, std::int32_t importId) {

@@ -120,9 +120,9 @@ protected:
     // Appends a metadata frame that crosses the byte high-water mark of a
     // buffer holding little else, so the worker runs a pass now.
     void flush();
-    // Waits until `count` records were delivered. A wake-up that comes just
-    // as the worker starts to wait can still be missed, so every 20 ms this
-    // repeats it with an append that is too large to be taken.
+    // Waits until `count` records were delivered. Nothing repeats the
+    // wake-up of the append that crossed a mark: were it lost, the worker
+    // would wait its whole period, and the wait fails.
     bool awaitDeliveries(std::size_t count);
     // The frames the deliveries decrypt to, for recipient key 0.
     std::vector<std::vector<std::uint8_t>> openAll(const std::vector<Delivery>& records,
@@ -136,7 +136,6 @@ protected:
     Telvar::CNetCamera device{nullptr, nullptr, nullptr};
     Telvar::PluginMan::WrappedKeyList pairs;
     std::size_t flushLength = 0;
-    std::vector<std::uint8_t> tooLarge;
 };
 
 std::vector<std::uint8_t> frameOf(std::size_t length, std::uint8_t seed);

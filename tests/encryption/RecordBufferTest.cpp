@@ -3,6 +3,10 @@
 #include "EngineFixture.h"
 #include "encryption/BufferedData.h"
 
+#if defined(__linux__)
+#include "HeldWait.h"
+#endif
+
 namespace {
 
 using enctest::deliveries;
@@ -93,6 +97,25 @@ TEST_F(EngineTest, AWakeUpDuringAPassIsNotLost) {
     ASSERT_TRUE(deliveries().waitFor(2));
     EXPECT_EQ(openAll(deliveries().snapshot())[1], frameOf(420000, 2));
 }
+
+#if defined(__linux__)
+// A wake-up that comes after the worker found none asked for and before it
+// waits is kept too. The worker is held in that window (its wait lock held)
+// while the buffer crosses its mark; with no wait period, a lost wake-up
+// would leave the record buffered for 100,000 s.
+TEST_F(EngineTest, AWakeUpJustBeforeTheWorkerWaitsIsNotLost) {
+    startEngine(500);
+    deliveries().setHook([] { enctest::holdNextTimedWait(); });  // on the worker
+    flush();
+    ASSERT_TRUE(deliveries().waitFor(1));
+    deliveries().setHook(nullptr);
+    ASSERT_TRUE(enctest::awaitHeldWait());
+    ASSERT_EQ(pushMetaData(frameOf(420000, 2)), 0);  // past the mark
+    enctest::releaseHeldWait();
+    ASSERT_TRUE(deliveries().waitFor(2, std::chrono::milliseconds(5000)));
+    EXPECT_EQ(openAll(deliveries().snapshot())[1], frameOf(420000, 2));
+}
+#endif
 
 TEST_F(EngineTest, LargestFrameThatFitsFillsTheBufferExactly) {
     startEngine();

@@ -297,7 +297,6 @@ TEST_F(EngineTest, FirstKeyCarryingRecordOfAKeyBeginsAtBlockTwenty) {
 // 237 recipients make the longest header that headerLength can state.
 TEST_F(EngineTest, LongestKeyPackageStillOpens) {
     ASSERT_EQ(manager->EncEngineInit(320, 0), 0);
-    tooLarge.assign(320 * 1024 + 1, 0);
     const std::string pem = enctest::certificatePem(enctest::rsaKey(0), enctest::serialOf(0));
     ASSERT_EQ(manager->EncSetPublicKeys(std::vector<std::string>(237, pem)), 0);
     newKey();
