@@ -107,10 +107,11 @@ bool validPayload(const std::uint8_t* payload, int payloadSize) {
 // chunk's own cell.
 const UploadCell* beginChunk(UpgradeSession& session, std::uint64_t generation,
                              std::uint32_t guid) {
+    // The cell first: a failed allocation leaves the session as it was.
+    session.chunkCell = newUploadCell(generation, guid);
     session.chunkInFlight = true;
     session.done = false;
     session.status = 0;
-    session.chunkCell = newUploadCell(generation, guid);
     if (session.firstCell == nullptr) session.firstCell = session.chunkCell;
     return session.chunkCell;
 }
