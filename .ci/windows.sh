@@ -82,4 +82,13 @@ export WINEDEBUG=-all
 # Make the prefix once, before parallel tests would each try to.
 wineboot --init
 wineserver -w
+# The session's own programs (services, device hosts, rpcss) live as long as
+# the session and keep the standard error of the process that started them.
+# Started by a test, they would hold that test's output open, and ctest would
+# count the test as running, and time it out, until the whole suite ends. So
+# the session starts first, its output going to a log, and ends after the suite.
+session_log="${build}/wine-session.log"
+wineserver -p > "${session_log}" 2>&1
+trap 'wineserver -k' EXIT
+wineboot >> "${session_log}" 2>&1
 ctest --test-dir "${build}/telvar" -j "${jobs}" --timeout 300 --output-on-failure
