@@ -124,9 +124,11 @@ TEST_F(EnvironmentTest, EmptyFolderSetsTheEnvironmentAndLoadsNothing) {
               std::filesystem::current_path().string() + Telvar::platform::gstBinSuffix);
 }
 
+// Built only where it applies: a skip starts a watcher thread in Windows
+// builds of GoogleTest, which Wine sometimes crashes on at process exit.
+#ifndef _WIN32
 TEST(PlatformConstantsTest, PosixFormsOfTheRuntimeFolders) {
     namespace platform = Telvar::platform;
-    if (platform::pathSeparator != '/') GTEST_SKIP() << "not a POSIX build";
     EXPECT_EQ(platform::searchPathSeparator, ':');
     EXPECT_STREQ(platform::pluginSuffix, ".so");
     EXPECT_STREQ(platform::gstBinSuffix, "/gstreamer/1.0/x86_64/bin");
@@ -134,5 +136,6 @@ TEST(PlatformConstantsTest, PosixFormsOfTheRuntimeFolders) {
     EXPECT_STREQ(platform::gstPluginSystemSuffix, "/gstreamer/1.0/x86_64/lib/gstreamer-1.0");
     EXPECT_STREQ(platform::gioModuleSuffix, "/gstreamer/1.0/x86_64/lib/gio/modules");
 }
+#endif
 
 }  // namespace
